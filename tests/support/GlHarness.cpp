@@ -1,0 +1,57 @@
+// The headless OpenGL context of the tests.
+#include "tests/support/GlHarness.h"
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+namespace testgl {
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+SDL_GLContext g_context = nullptr;
+std::string g_failure;
+
+bool create() {
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_failure = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 1);
+    g_window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!g_window) {
+        g_failure = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    g_context = SDL_GL_CreateContext(g_window);
+    if (!g_context) {
+        g_failure = std::string("GL context: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ensureContext(std::string* why) {
+    static bool ok = create();
+    if (ok && SDL_GL_GetCurrentContext() != g_context) SDL_GL_MakeCurrent(g_window, g_context);
+    if (!ok && why) *why = g_failure;
+    return ok;
+}
+
+std::array<uint8_t, 4> readPixel(int x, int y) {
+    std::array<uint8_t, 4> px{};
+    glFinish();
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+}  // namespace testgl

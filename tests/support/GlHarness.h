@@ -1,0 +1,28 @@
+// A headless OpenGL compatibility context for tests: SDL's offscreen video driver
+// (EGL on Mesa's software renderer), made current once per test process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace testgl {
+
+constexpr int kWidth = 1024;   // size of the drawing surface
+constexpr int kHeight = 768;
+
+// Makes the context current (creating it on first use). False, with the reason
+// in *why, when no context can be made.
+bool ensureContext(std::string* why = nullptr);
+
+// RGBA of one pixel of the back buffer, (0, 0) at the lower left.
+std::array<uint8_t, 4> readPixel(int x, int y);
+
+}  // namespace testgl
+
+// Fails the current test at once when there is no OpenGL context.
+#define ZZ_REQUIRE_GL()                                                   \
+    do {                                                                  \
+        std::string why_;                                                 \
+        ASSERT_TRUE(testgl::ensureContext(&why_)) << "no OpenGL: " << why_; \
+    } while (0)
