@@ -5,7 +5,9 @@
 #include "runtime/ExtensionLoader.h"
 #include "runtime/RenderStateCache.h"
 #include "runtime/Timeline.h"
+#include "resources/DataArchive.h"
 
 Timeline g_timeline;
 ExtensionLoader g_extensionLoader;
 RenderStateCache g_renderStateCache;
+DataArchive g_dataArchive;
