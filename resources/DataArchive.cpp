@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/crt/DataFile.h"
+
 int FileSource::lookup(std::string /*name*/) { return -1; }
 
 DataArchive::~DataArchive() { rar.clear(); }
@@ -15,11 +17,27 @@ int DataArchive::open(std::string path) {
     archivePath = path;
     rar.allocate = std::malloc;
     rar.release = std::free;
-    return rar.list(archivePath.c_str()) > 0 ? 1 : 0;
+    std::string resolved;
+    if (!crt::resolveDataPath(archivePath.c_str(), &resolved)) {
+        rar.clear();
+        return 0;
+    }
+    return rar.list(resolved.c_str()) > 0 ? 1 : 0;
 }
 
 int DataArchive::readFile(std::string name, char** buffer, int* size) {
-    return rar.extract(buffer, size, name.c_str(), archivePath.c_str(), nullptr) == 1 ? 1 : 0;
+    // The archive is found by its data file name anew on every read.
+    std::string resolved;
+    if (!crt::resolveDataPath(archivePath.c_str(), &resolved)) {
+        if (buffer != nullptr) {
+            *buffer = nullptr;
+        }
+        if (size != nullptr) {
+            *size = 0;
+        }
+        return 0;
+    }
+    return rar.extract(buffer, size, name.c_str(), resolved.c_str(), nullptr) == 1 ? 1 : 0;
 }
 
 std::string copyNameWithSlashes(const char* name) {
