@@ -16,6 +16,11 @@ namespace {
 
 std::string g_dir;
 
+void removeWorkFiles() {
+    std::remove((g_dir + "/scenes.dat").c_str());
+    rmdir(g_dir.c_str());
+}
+
 bool writeInput(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -43,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mkdir(g_dir.c_str(), 0700);
     // DataArchive finds its archive by data file name in the working directory.
     if (chdir(g_dir.c_str()) != 0) std::abort();
+    std::atexit(removeWorkFiles);
     return 0;
 }
 

@@ -74,7 +74,7 @@ TEST_F(DataArchiveTest, ReadFileReturnsWholeMembersAndRereadsTheArchive) {
         ASSERT_EQ(archive.readFile(w.name, &buffer, &size), 1) << w.name;
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(static_cast<size_t>(size), built.contents[w.index].size()) << w.name;
-        EXPECT_EQ(std::memcmp(buffer, built.contents[w.index].data(), built.contents[w.index].size()), 0);
+        EXPECT_TRUE(Bytes(buffer, buffer + size) == built.contents[w.index]) << w.name;
         std::free(buffer);
     }
 
