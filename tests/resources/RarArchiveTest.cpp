@@ -26,7 +26,7 @@ std::string hexCrc(uint32_t c) {
 
 TEST(RarRealArchives, Rar20MembersMatchTheirCrcAndUnar) {
     std::string dir = rartest::fixtures();
-    if (dir.empty()) GTEST_SKIP() << "ZZ_FIXTURES not set";
+    if (dir.empty()) GTEST_SKIP() << "real archives not found (ZZ_FIXTURES)";
     bool haveUnar = unarAvailable();
     for (const char* file : {"Rar2.rar", "v20-multimember.rar", "rar2-unix-owner.rar"}) {
         std::string path = dir + "/" + file;
@@ -52,7 +52,7 @@ TEST(RarRealArchives, Rar20MembersMatchTheirCrcAndUnar) {
 
 TEST(RarRealArchives, KnownMembersAndUnsupportedMethods) {
     std::string dir = rartest::fixtures();
-    if (dir.empty()) GTEST_SKIP() << "ZZ_FIXTURES not set";
+    if (dir.empty()) GTEST_SKIP() << "real archives not found (ZZ_FIXTURES)";
     // Listed sizes and CRCs from the archives' own headers.
     Extracted exe = extract(dir + "/Rar2.rar", "EXE/TEST.EXE");  // case and separator ignored
     ASSERT_EQ(exe.result, 1);

@@ -50,9 +50,19 @@ inline Extracted extract(const std::string& archive, const std::string& name) {
     return e;
 }
 
+// The real archives: $ZZ_FIXTURES/rar, else the shared fixtures beside the
+// source tree that holds this file.
 inline std::string fixtures() {
     const char* f = std::getenv("ZZ_FIXTURES");
-    return f != nullptr ? std::string(f) + "/rar" : std::string();
+    std::string dir;
+    if (f != nullptr) {
+        dir = std::string(f) + "/rar";
+    } else {
+        std::string here = __FILE__;  // <source>/tests/resources/RarTestSupport.h
+        size_t cut = here.rfind("/tests/resources/");
+        if (cut != std::string::npos) dir = here.substr(0, cut) + "/../shared/fixtures/rar";
+    }
+    return access((dir + "/Rar2.rar").c_str(), R_OK) == 0 ? dir : std::string();
 }
 
 }  // namespace rartest
