@@ -182,7 +182,8 @@ bool walkToFileHeader(WorkState& w) {
             return false;
         }
         int64_t next = start + headerSize + ((flags & kLongBlock) != 0 ? static_cast<int64_t>(packedSize) : 0);
-        if (next <= start) {
+        // Positions are signed 32-bit: a block that would end past 2 GiB ends the walk.
+        if (next <= start || next > INT32_MAX) {
             return false;
         }
         if (type == kFileHead) {

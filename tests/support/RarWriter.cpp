@@ -175,7 +175,6 @@ int lengthSlot(uint32_t value) {
 
 class Encoder {
 public:
-    explicit Encoder(bool solidArchive) : solid(solidArchive) {}
 
     // Pass 1 for one compressed member; returns the bytes it yields.
     Bytes model(const Member& m, bool continues) {
@@ -624,7 +623,6 @@ private:
         return out;
     }
 
-    bool solid;
     Model state;
     std::vector<Epoch> epochs;
     std::vector<std::vector<Item>> memberItems;
@@ -711,7 +709,7 @@ Bytes rawBlock(unsigned char type, uint16_t flags, const Bytes& extra, const Byt
 
 Built writeArchive(const std::vector<Member>& members, const Options& options) {
     Built built;
-    Encoder encoder(options.solid);
+    Encoder encoder;
     // Pass 1: model every compressed member in archive order.
     std::vector<bool> continues(members.size(), false);
     std::vector<size_t> modelIndex(members.size(), 0);
