@@ -27,14 +27,21 @@ cmake --build "$build-asan" -j "$jobs" --target test_resources
 )
 
 # A short, bounded fuzz pass over the archive reader (clang, libFuzzer, with
-# the sanitizers), seeded from the writer-made seeds and the real archives.
+# the sanitizers): 40 s on whole archives, seeded from the writer-made seeds and
+# the real archives, and 20 s on the RAR 2.0 bit stream alone.
 echo "== test.sh: fuzzing the archive reader for 60 s (${build}-fuzz)"
 CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZZ_BUILD_FUZZ=ON -DZZ_SANITIZE=ON -DZZ_BUILD_TESTS=OFF -DZZ_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build "$build-fuzz" -j "$jobs" --target fuzz_rar
+cmake --build "$build-fuzz" -j "$jobs" --target fuzz_rar fuzz_rar20_stream
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
-"$build-fuzz/fuzz/fuzz_rar" "$corpus" fuzz/corpus_rar "$here/../shared/fixtures/rar" \
-  -max_total_time=60 -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 20
-echo "== test.sh: fuzz pass clean"
+fuzz_options=(-max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
+echo "== test.sh: fuzz_rar, 40 s"
+mkdir -p "$corpus/archives" "$corpus/streams"
+"$build-fuzz/fuzz/fuzz_rar" "$corpus/archives" fuzz/corpus_rar "$here/../shared/fixtures/rar" \
+  -max_total_time=40 "${fuzz_options[@]}" 2>&1 | tail -n 20
+echo "== test.sh: fuzz_rar20_stream, 20 s"
+"$build-fuzz/fuzz/fuzz_rar20_stream" "$corpus/streams" fuzz/corpus_rar20 \
+  -max_total_time=20 "${fuzz_options[@]}" 2>&1 | tail -n 20
+echo "== test.sh: fuzz passes clean"
