@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     g_dir = std::string(base) + "/zz_fuzz_rar_" + std::to_string(getpid());
     mkdir(g_dir.c_str(), 0700);
-    // DataArchive finds its archive by data file name in the working directory.
+    // DataArchive finds its archive by data file name in the working directory
+    // (so corpus folders must be given as absolute paths).
     if (chdir(g_dir.c_str()) != 0) std::abort();
     std::atexit(removeWorkFiles);
     return 0;

@@ -39,9 +39,9 @@ trap 'rm -rf "$corpus"' EXIT
 fuzz_options=(-max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 echo "== test.sh: fuzz_rar, 40 s"
 mkdir -p "$corpus/archives" "$corpus/streams"
-"$build-fuzz/fuzz/fuzz_rar" "$corpus/archives" fuzz/corpus_rar "$here/../shared/fixtures/rar" \
+"$build-fuzz/fuzz/fuzz_rar" "$corpus/archives" "$here/fuzz/corpus_rar" "$here/../shared/fixtures/rar" \
   -max_total_time=40 "${fuzz_options[@]}" 2>&1 | tail -n 20
 echo "== test.sh: fuzz_rar20_stream, 20 s"
-"$build-fuzz/fuzz/fuzz_rar20_stream" "$corpus/streams" fuzz/corpus_rar20 \
+"$build-fuzz/fuzz/fuzz_rar20_stream" "$corpus/streams" "$here/fuzz/corpus_rar20" \
   -max_total_time=20 "${fuzz_options[@]}" 2>&1 | tail -n 20
 echo "== test.sh: fuzz passes clean"
