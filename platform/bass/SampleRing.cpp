@@ -11,7 +11,7 @@ SampleRing::SampleRing(size_t capacityFrames)
 
 void SampleRing::append(const float* frames, size_t count) {
     if (count > capacity_) {  // only the newest capacity_ frames can be kept
-        frames += (count - capacity_) * kChannels;
+        if (frames) frames += (count - capacity_) * kChannels;
         end_ += static_cast<int64_t>(count - capacity_);
         count = capacity_;
     }
