@@ -27,8 +27,9 @@ void onError(j_common_ptr cinfo) {
 }
 
 void onMessage(j_common_ptr cinfo, int level) {
-    // Data that ends before the picture does is damage; libjpeg only warns.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+    // Data that ends before the picture does (at the end of the file or at a
+    // marker) is damage; libjpeg would only warn and fill the rest with grey.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) onError(cinfo);
 }
 
 void onOutput(j_common_ptr) {}

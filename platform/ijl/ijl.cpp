@@ -1,7 +1,7 @@
 // The JPEG library's initialise, read and free over libjpeg-turbo. A picture is
 // "damaged" when libjpeg reports an error, or when its data ends before the
-// picture does (libjpeg would fill the rest with grey and only warn). libjpeg's
-// own messages are kept silent.
+// picture does (at the end of the file or at a marker: libjpeg would fill the
+// rest with grey and only warn). libjpeg's own messages are kept silent.
 #include "platform/ijl/ijl.h"
 
 #include <csetjmp>
@@ -26,8 +26,8 @@ void onError(j_common_ptr cinfo) {
 }
 
 void onMessage(j_common_ptr cinfo, int level) {
-    // A premature end of data is damage, not a picture with a grey bottom.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) onError(cinfo);
+    // Data that ends early is damage, not a picture with a grey bottom.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) onError(cinfo);
 }
 
 void onOutput(j_common_ptr) {}
