@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -62,6 +63,7 @@ TextureManager::~TextureManager() {
         if (contextAlive && r->refCount > 0) glDeleteTextures(1, &r->id);
         delete r;
     }
+    records.clear();  // a stray release after this finds nothing
 }
 
 void TextureManager::addSearchPath(std::string dir) {
@@ -77,6 +79,8 @@ bool TextureManager::findFile(const std::string& name, std::string* path) const 
         if (joined.size() > kMaxPath) continue;
         std::string resolved;
         if (!crt::resolveDataPath(joined.c_str(), &resolved)) continue;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(resolved, ec)) continue;  // a folder is no texture
         if (FILE* f = std::fopen(resolved.c_str(), "rb")) {
             std::fclose(f);
             *path = resolved;

@@ -222,6 +222,7 @@ TEST_F(TextureManagerTest, NotFoundBoxes) {
          {"KVError: gone.jpg not found!"}},
         {"both: only the colour map", [&] { return manager.loadWithOpacity("a.jpg", "b.jpg", false, GL_RGBA); },
          {"KVError: a.jpg not found!"}},
+        {"a folder, not a file", [&] { return manager.load("sub/", false, GL_RGB); }, {"KVError: / not found!"}},
         {"outside the data folder", [&] { return manager.loadWithOpacity("../outside.jpg", "there.jpg", false, 0); },
          {"KVError: ../outside.jpg not found!"}},
         {"longer than a path may be",
