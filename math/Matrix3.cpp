@@ -106,33 +106,38 @@ bool givens(float y, float z, float& c, float& s) {
 
 float sign(float v) { return v > 0.0f ? 1.0f : -1.0f; }
 
-// Gram-Schmidt on the columns of in. A column with nothing left after removing
-// the earlier directions is replaced by a unit vector orthogonal to them, so the
-// result is always orthonormal.
+// Gram-Schmidt on the columns of in. A column with (next to) nothing left after
+// removing the earlier directions is dependent on them; normalising its rounding
+// residue would give a vector that is not orthogonal, so it is replaced by a unit
+// vector orthogonal to the earlier ones and the result is always orthonormal.
+constexpr float kDependentResidue = 1e-5f;  // residue length relative to the column
+
 void orthonormalColumns(const float in[3][3], float q[3][3]) {
     float c[3][3];  // c[k] = column k
     for (int k = 0; k < 3; ++k)
         for (int r = 0; r < 3; ++r) c[k][r] = in[r][k];
 
     auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    auto normalise = [&](float* v) {
+    // Divides v by its length unless that is at most limit; false then.
+    auto normalise = [&](float* v, float limit) {
         float length = std::sqrt(dot(v, v));
-        if (length == 0.0f) return false;
+        if (length == 0.0f || length <= limit) return false;
         v[0] = v[0] / length;
         v[1] = v[1] / length;
         v[2] = v[2] / length;
         return true;
     };
 
-    if (!normalise(c[0])) {
+    if (!normalise(c[0], 0.0f)) {
         c[0][0] = 1.0f;
         c[0][1] = 0.0f;
         c[0][2] = 0.0f;
     }
 
+    float limit1 = kDependentResidue * std::sqrt(dot(c[1], c[1]));
     float d0 = dot(c[0], c[1]);
     for (int r = 0; r < 3; ++r) c[1][r] -= d0 * c[0][r];
-    if (!normalise(c[1])) {
+    if (!normalise(c[1], limit1)) {
         // The axis least aligned with column 0, made orthogonal to it.
         int axis = 0;
         for (int r = 1; r < 3; ++r)
@@ -141,13 +146,14 @@ void orthonormalColumns(const float in[3][3], float q[3][3]) {
         e[axis] = 1.0f;
         float d = dot(c[0], e);
         for (int r = 0; r < 3; ++r) c[1][r] = e[r] - d * c[0][r];
-        normalise(c[1]);
+        normalise(c[1], 0.0f);
     }
 
+    float limit2 = kDependentResidue * std::sqrt(dot(c[2], c[2]));
     float d20 = dot(c[0], c[2]);
     float d21 = dot(c[1], c[2]);
     for (int r = 0; r < 3; ++r) c[2][r] = c[2][r] - d20 * c[0][r] - d21 * c[1][r];
-    if (!normalise(c[2])) {
+    if (!normalise(c[2], limit2)) {
         c[2][0] = c[0][1] * c[1][2] - c[0][2] * c[1][1];
         c[2][1] = c[0][2] * c[1][0] - c[0][0] * c[1][2];
         c[2][2] = c[0][0] * c[1][1] - c[0][1] * c[1][0];
