@@ -63,10 +63,9 @@ OrientationQuaternion OrientationQuaternion::exp() const {
     float s = std::sin(angle);
     OrientationQuaternion r(std::cos(angle), x, y, z);
     if (std::fabs(s) >= kEpsilon) {
-        float coeff = s / angle;
-        r.x = coeff * x;
-        r.y = coeff * y;
-        r.z = coeff * z;
+        r.x = x * s / angle;
+        r.y = y * s / angle;
+        r.z = z * s / angle;
     }
     return r;
 }
@@ -77,10 +76,9 @@ OrientationQuaternion OrientationQuaternion::log() const {
         float angle = std::acos(w);
         float s = std::sin(angle);
         if (std::fabs(s) >= kEpsilon) {
-            float coeff = angle / s;
-            r.x = coeff * x;
-            r.y = coeff * y;
-            r.z = coeff * z;
+            r.x = x * angle / s;
+            r.y = y * angle / s;
+            r.z = z * angle / s;
         }
     }
     return r;
@@ -99,8 +97,8 @@ void OrientationQuaternion::toAngleAxis(float& angle, Vector3& axis) const {
     float s = x * x + y * y + z * z;
     if (s > 0.0f) {
         angle = 2.0f * clampedAcos(w);
-        float inv = 1.0f / std::sqrt(s);
-        axis = Vector3(x * inv, y * inv, z * inv);
+        float length = std::sqrt(s);
+        axis = Vector3(x / length, y / length, z / length);
     } else {
         angle = 0.0f;
         axis = Vector3(1.0f, 0.0f, 0.0f);
@@ -182,10 +180,8 @@ OrientationQuaternion OrientationQuaternion::slerp(float t, const OrientationQua
     float angle = clampedAcos(p.dot(q));
     if (std::fabs(angle) < kEpsilon) return p;
     float s = std::sin(angle);
-    float invSin = 1.0f / s;
-    float c0 = std::sin((1.0f - t) * angle) * invSin;
-    float c1 = std::sin(t * angle) * invSin;
-    return p * c0 + q * c1;
+    OrientationQuaternion sum = p * std::sin((1.0f - t) * angle) + q * std::sin(t * angle);
+    return OrientationQuaternion(sum.w / s, sum.x / s, sum.y / s, sum.z / s);
 }
 
 OrientationQuaternion OrientationQuaternion::slerpExtraSpins(float t, const OrientationQuaternion& p,
@@ -194,10 +190,8 @@ OrientationQuaternion OrientationQuaternion::slerpExtraSpins(float t, const Orie
     if (std::fabs(angle) < kEpsilon) return p;
     float s = std::sin(angle);
     float phi = kPi * static_cast<float>(spins) * t;
-    float invSin = 1.0f / s;
-    float c0 = std::sin((1.0f - t) * angle - phi) * invSin;
-    float c1 = std::sin(t * angle + phi) * invSin;
-    return p * c0 + q * c1;
+    OrientationQuaternion sum = p * std::sin((1.0f - t) * angle - phi) + q * std::sin(t * angle + phi);
+    return OrientationQuaternion(sum.w / s, sum.x / s, sum.y / s, sum.z / s);
 }
 
 void OrientationQuaternion::intermediate(const OrientationQuaternion& q0, const OrientationQuaternion& q1,
