@@ -39,7 +39,9 @@ trap 'rm -rf "$corpus"' EXIT
 fuzz_options=(-max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 echo "== test.sh: fuzz_rar, 40 s"
 mkdir -p "$corpus/archives" "$corpus/streams"
-"$build-fuzz/fuzz/fuzz_rar" "$corpus/archives" "$here/fuzz/corpus_rar" "$here/../shared/fixtures/rar" \
+seeds=("$here/fuzz/corpus_rar")
+if [ -d "$here/../shared/fixtures/rar" ]; then seeds+=("$here/../shared/fixtures/rar"); fi
+"$build-fuzz/fuzz/fuzz_rar" "$corpus/archives" "${seeds[@]}" \
   -max_total_time=40 "${fuzz_options[@]}" 2>&1 | tail -n 20
 echo "== test.sh: fuzz_rar20_stream, 20 s"
 "$build-fuzz/fuzz/fuzz_rar20_stream" "$corpus/streams" "$here/fuzz/corpus_rar20" \
