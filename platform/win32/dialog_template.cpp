@@ -1,6 +1,6 @@
 // Reader of classic dialog templates (little-endian words, UTF-16 strings,
 // items aligned to four bytes) and of the DIBs that bitmap resources hold.
-#include "platform/win32/dialog.h"
+#include "platform/win32/dialog_template.h"
 
 namespace win32 {
 
