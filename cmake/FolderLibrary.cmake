@@ -32,5 +32,13 @@ function(zz_test_suite name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZZ_TEST_ENVIRONMENT}" TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
+  # The environment is a list, which gtest_discover_tests' PROPERTIES would cut
+  # to its first entry: it is set on the discovered tests by a script of its own.
+  set(environment_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${ZZ_TEST_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_script}")
 endfunction()

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "resources/TextureManager.h"
 #include "runtime/DemoGlobals.h"
 
 GLuint g_fontTexture = 0;
@@ -68,3 +69,5 @@ void drawText(int x, int y, float size, const char* format, ...) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glCullFace(GL_BACK);
 }
+
+void writeTextureLog() { g_textureManager.writeLog(); }

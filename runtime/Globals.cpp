@@ -2,10 +2,12 @@
 // before the entry runs and destroyed in the reverse order at exit: timeline,
 // extension loader, texture manager, render-state cache, data archive, and then
 // the constant orientation quaternions and 3x3 matrices.
+#include "resources/TextureManager.h"
 #include "runtime/ExtensionLoader.h"
 #include "runtime/RenderStateCache.h"
 #include "runtime/Timeline.h"
 
 Timeline g_timeline;
 ExtensionLoader g_extensionLoader;
+TextureManager g_textureManager;
 RenderStateCache g_renderStateCache;

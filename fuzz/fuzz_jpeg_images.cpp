@@ -1,0 +1,31 @@
+// Both JPEG paths on arbitrary bytes: the JPEG library stand-in from memory, and
+// RgbaImage from a data file. Neither may crash, hang or read out of bounds.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "resources/IjlImage.h"
+#include "resources/RgbaImage.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char folder[] = "/tmp/zz_fuzz_jpeg_XXXXXX";
+    if (mkdtemp(folder) && chdir(folder) == 0) return 0;
+    std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    IjlImage ijl;
+    ijl.loadFromMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), 0);
+
+    if (FILE* f = std::fopen("input.jpg", "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+        RgbaImage rgba;
+        rgba.load("input.jpg", 1);
+    }
+    return 0;
+}

@@ -1,0 +1,183 @@
+// RGBA pictures decoded with libjpeg. libjpeg's errors come back to the loader
+// as a failure through its error handler (never as an exit of the process), and
+// its own messages are kept silent: the loader prints only its two diagnostics.
+#include "resources/RgbaImage.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/crt/DataFile.h"
+
+namespace {
+
+enum DecodeResult { kDecoded, kDamaged, kNotRgb, kNoMemory };
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level) {
+    // Data that ends before the picture does (at the end of the file or at a
+    // marker) is damage; libjpeg would only warn and fill the rest with grey.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) onError(cinfo);
+}
+
+void onOutput(j_common_ptr) {}
+
+}  // namespace
+
+// Only plain data lives in this frame across setjmp; the picture goes into *image.
+// Declared here so that it may reach the private allocation.
+struct RgbaImageDecoder {
+    static DecodeResult decode(FILE* file, RgbaImage* image) {
+        jpeg_decompress_struct cinfo;
+        ErrorManager errors;
+        cinfo.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = onError;
+        errors.base.emit_message = onMessage;
+        errors.base.output_message = onOutput;
+        if (setjmp(errors.jump)) {
+            jpeg_destroy_decompress(&cinfo);
+            return kDamaged;
+        }
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, file);
+        jpeg_read_header(&cinfo, TRUE);
+        image->imageWidth = static_cast<int>(cinfo.image_width);
+        image->imageHeight = static_cast<int>(cinfo.image_height);
+        if (cinfo.num_components != 3) {
+            jpeg_destroy_decompress(&cinfo);
+            return kNotRgb;
+        }
+        if (!image->allocate(image->imageWidth, image->imageHeight)) {
+            jpeg_destroy_decompress(&cinfo);
+            return kNoMemory;
+        }
+        cinfo.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&cinfo);
+        const JDIMENSION width = cinfo.output_width;
+        // Pool memory: released by jpeg_destroy_decompress on every path.
+        JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 3, 1);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const size_t y = cinfo.output_scanline;
+            if (jpeg_read_scanlines(&cinfo, row, 1) != 1) {
+                jpeg_destroy_decompress(&cinfo);
+                return kDamaged;
+            }
+            const uint8_t* src = row[0];
+            uint8_t* dst = image->pixels + y * width * 4;
+            for (JDIMENSION x = 0; x < width; ++x, src += 3, dst += 4) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = 255;
+            }
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return kDecoded;
+    }
+};
+
+RgbaImage::RgbaImage(int width, int height, int v) : value(v) {
+    if (allocate(width, height)) {
+        imageWidth = width;
+        imageHeight = height;
+        valid = 1;
+    }
+}
+
+RgbaImage::~RgbaImage() { delete[] allocation; }
+
+size_t RgbaImage::pixelBytes() const {
+    if (!pixels || imageWidth <= 0 || imageHeight <= 0) return 0;
+    return static_cast<size_t>(imageWidth) * 4 * static_cast<size_t>(imageHeight);
+}
+
+bool RgbaImage::allocate(int width, int height) {
+    delete[] allocation;
+    allocation = nullptr;
+    pixels = nullptr;
+    if (width < 0 || height < 0) return false;
+    const size_t w = static_cast<size_t>(width);
+    const size_t h = static_cast<size_t>(height);
+    if (w != 0 && h > (SIZE_MAX - 32) / 4 / w) return false;
+    allocation = new (std::nothrow) uint8_t[w * 4 * h + 32];
+    if (!allocation) return false;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(allocation) & ~static_cast<uintptr_t>(31)) + 32;
+    pixels = allocation + (aligned - reinterpret_cast<uintptr_t>(allocation));
+    return true;
+}
+
+void RgbaImage::reset() {
+    imageWidth = 0;
+    imageHeight = 0;
+    valid = 0;
+    userData = 0;
+}
+
+int RgbaImage::load(const char* path, int format) {
+    reset();
+    if (format == 2) return 0;
+    valid = 1;
+    if (format != 1) return 1;
+
+    FILE* file = crt::openDataFile(path, "rb");
+    if (!file) {
+        std::printf("Can't open file: %s \n", path ? path : "");
+        valid = 0;
+        return 0;
+    }
+    DecodeResult result = RgbaImageDecoder::decode(file, this);
+    std::fclose(file);
+    if (result == kNotRgb) std::printf("image bitdepth != 24bit, exiting");
+    if (result != kDecoded) {
+        valid = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void RgbaImage::clear() {
+    if (size_t n = pixelBytes()) std::memset(pixels, 0, n);
+}
+
+void RgbaImage::fillWhite() {
+    if (size_t n = pixelBytes()) std::memset(pixels, 0xFF, n);
+}
+
+RgbaImage* RgbaImage::clone() const {
+    RgbaImage* copy = new (std::nothrow) RgbaImage(imageWidth, imageHeight, value);
+    if (copy && copy->pixels && pixels) std::memcpy(copy->pixels, pixels, pixelBytes());
+    return copy;
+}
+
+int RgbaImage::copyPixelsTo(RgbaImage& other) const {
+    if (other.width() != width() || other.height() != height()) return 0;
+    if (size_t n = pixelBytes()) {
+        if (!other.pixels) return 0;
+        std::memcpy(other.pixels, pixels, n);
+    }
+    return 1;
+}
+
+int RgbaImage::setValue(int v) {
+    value = v < 1 ? 1 : (v > 255 ? 255 : v);
+    return 1;
+}
+
+int RgbaImage::setUserData(int v) {
+    if (!valid) return 0;
+    userData = v;
+    return 1;
+}

@@ -1,0 +1,261 @@
+// The texture manager: file lookup in the search folders, the three loaders, the
+// reference counts and the texture log. Data file names go through the data
+// folder's resolution (any case, "\" or "/", never outside the folder).
+#include "resources/TextureManager.h"
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "platform/crt/DataFile.h"
+#include "platform/win32/win32.h"
+#include "resources/IjlImage.h"
+#include "resources/NormalMaps.h"
+#include "resources/RgbaImage.h"
+#include "runtime/DemoGlobals.h"
+
+namespace {
+
+constexpr GLuint kFailed = static_cast<GLuint>(-1);
+constexpr size_t kMaxPath = 259;  // longest joined path a load will look for
+
+// Plain and normal-map keys: the name from its last "/" on, slash included.
+std::string keyOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash);
+}
+
+// The whole file; false when it cannot be read or is larger than a load takes.
+bool readWholeFile(const std::string& path, std::unique_ptr<char[]>* data, int* size) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = false;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long length = std::ftell(f);
+        if (length >= 0 && length <= INT_MAX && std::fseek(f, 0, SEEK_SET) == 0) {
+            data->reset(new (std::nothrow) char[length > 0 ? length : 1]);
+            if (*data && std::fread(data->get(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length)) {
+                *size = static_cast<int>(length);
+                ok = true;
+            }
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void setCommonParameters() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+}  // namespace
+
+TextureManager::~TextureManager() {
+    // At process exit this runs after the window's teardown deleted the context
+    // (g_hglrc is null then): its textures are gone with it and OpenGL may not
+    // be called any more.
+    const bool contextAlive = g_hglrc != nullptr;
+    for (TextureRecord* r : records) {
+        if (contextAlive && r->refCount > 0) glDeleteTextures(1, &r->id);
+        delete r;
+    }
+    records.clear();  // a stray release after this finds nothing
+}
+
+void TextureManager::addSearchPath(std::string dir) {
+    for (const std::string& d : searchPaths) {
+        if (d == dir) return;
+    }
+    searchPaths.push_back(std::move(dir));
+}
+
+bool TextureManager::findFile(const std::string& name, std::string* path) const {
+    for (const std::string& folder : searchPaths) {
+        std::string joined = folder + "//" + name;
+        if (joined.size() > kMaxPath) continue;
+        std::string resolved;
+        if (!crt::resolveDataPath(joined.c_str(), &resolved)) continue;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(resolved, ec)) continue;  // a folder is no texture
+        if (FILE* f = std::fopen(resolved.c_str(), "rb")) {
+            std::fclose(f);
+            *path = resolved;
+            return true;
+        }
+    }
+    return false;
+}
+
+TextureRecord* TextureManager::hit(const std::string& key, const float* scale) {
+    for (TextureRecord* r : records) {
+        if (r->refCount > 0 && r->name == key && (!scale || r->scale == *scale)) {
+            ++r->refCount;
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+void TextureManager::remember(const std::string& key, GLuint id, float scale) {
+    // A record whose texture was released to 0 names a deleted texture, whose
+    // OpenGL name may since belong to another one: it takes the new texture.
+    TextureRecord* record = nullptr;
+    for (TextureRecord* r : records) {
+        if (r->refCount <= 0 && r->name == key) {
+            record = r;
+            break;
+        }
+    }
+    if (!record) {
+        record = new TextureRecord;
+        record->setName(key);
+        records.push_back(record);
+    }
+    record->id = id;
+    record->scale = scale;
+    record->refCount = 1;
+}
+
+void TextureManager::notFound(const std::string& name) const {
+    MessageBoxA(nullptr, (name + " not found!").c_str(), "KVError", MB_OK);
+}
+
+GLuint TextureManager::load(std::string name, const bool& mipmaps, const int& /*internalFormat*/) {
+    try {
+        const std::string key = keyOf(name);
+        if (TextureRecord* r = hit(key, nullptr)) return r->id;
+
+        std::string path;
+        if (!findFile(key, &path)) {
+            notFound(key);
+            return kFailed;
+        }
+        std::unique_ptr<char[]> data;
+        int size = 0;
+        if (!readWholeFile(path, &data, &size)) return kFailed;
+        IjlImage image;
+        if (!image.loadFromMemory(data.get(), size, 0)) return kFailed;
+        data.reset();
+
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        setCommonParameters();
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (mipmaps) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                              image.pixels);
+        } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                         image.pixels);
+        }
+        remember(key, id, 1.0f);
+        return id;
+    } catch (...) {
+        return kFailed;  // no memory for a name
+    }
+}
+
+GLuint TextureManager::loadWithOpacity(std::string colourMap, std::string opacityMap, bool /*mipmaps*/,
+                                       GLenum /*internalFormat*/) {
+    try {
+        const std::string key = colourMap + opacityMap;
+        if (TextureRecord* r = hit(key, nullptr)) return r->id;
+
+        std::string colourPath, opacityPath;
+        if (!findFile(colourMap, &colourPath)) {
+            notFound(colourMap);
+            return kFailed;
+        }
+        if (!findFile(opacityMap, &opacityPath)) {
+            notFound(opacityMap);
+            return kFailed;
+        }
+        RgbaImage colour, opacity;
+        int colourOk = colour.load(colourPath.c_str(), 1);
+        int opacityOk = opacity.load(opacityPath.c_str(), 1);
+        if (!colourOk || !opacityOk) {
+            MessageBoxA(nullptr, ("Error reading either " + colourMap + " or " + opacityMap).c_str(), "KVError",
+                        MB_OK);
+            return kFailed;
+        }
+        if (colour.width() != opacity.width() || colour.height() != opacity.height()) {
+            MessageBoxA(nullptr, "Diffuse and opacitymap must have same size!", "KVError", MB_OK);
+            return kFailed;
+        }
+        const size_t count = static_cast<size_t>(colour.width()) * static_cast<size_t>(colour.height());
+        for (size_t i = 0; i < count; ++i) colour.pixels[i * 4 + 3] = opacity.pixels[i * 4];
+
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        setCommonParameters();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, colour.width(), colour.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     colour.pixels);
+        remember(key, id, 1.0f);
+        return id;
+    } catch (...) {
+        return kFailed;
+    }
+}
+
+GLuint TextureManager::loadNormalMap(std::string heightMap, const float& scale) {
+    try {
+        const std::string key = keyOf(heightMap);
+        if (TextureRecord* r = hit(key, &scale)) return r->id;
+
+        std::string path;
+        if (!findFile(key, &path)) {
+            notFound(key);
+            return kFailed;
+        }
+        RgbaImage image;
+        if (!image.load(path.c_str(), 1)) return kFailed;
+
+        const int width = image.width();
+        const int height = image.height();
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        std::unique_ptr<uint8_t[]> heights(new (std::nothrow) uint8_t[count > 0 ? count : 1]);
+        if (!heights) return kFailed;
+        for (size_t i = 0; i < count; ++i) heights[i] = image.pixels[i * 4];
+
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        uploadNormalMap(heights.get(), width, height, width, height, scale);
+        remember(key, id, scale);
+        return id;
+    } catch (...) {
+        return kFailed;
+    }
+}
+
+void TextureManager::release(GLuint id) {
+    for (TextureRecord* r : records) {
+        if (r->id == id && r->refCount > 0) {
+            if (--r->refCount == 0) glDeleteTextures(1, &r->id);
+        }
+    }
+}
+
+void TextureManager::addMarkedName(std::string name) { markedNames.push_back(std::move(name)); }
+
+void TextureManager::writeLog() {
+    FILE* f = crt::openDataFile("textures.txt", "wt");
+    if (!f) return;
+    std::fprintf(f, "Textures used in demo: \n");
+    for (const TextureRecord* r : records) std::fprintf(f, " %s \n", r->name.c_str());
+    std::fclose(f);
+}
+
+int TextureManager::acceptName(std::string /*name*/) { return 1; }
