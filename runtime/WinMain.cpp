@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bass/bass.h"
+#include "resources/TextureManager.h"
 #include "runtime/DemoGlobals.h"
 #include "runtime/DemoSettings.h"
 #include "runtime/ExtensionLoader.h"
@@ -137,7 +138,7 @@ void loadDemoData() {
     // created and loaded first here once the noise textures exist.
     g_spectrum = new float[512]();
     g_extensionLoader.load();
-    // TextureManager::init on g_textureManager joins here.
+    g_textureManager.init();
     g_renderStateCache.forceAll();
 
     glEnable(GL_RESCALE_NORMAL);
@@ -158,8 +159,10 @@ void loadDemoData() {
     }
     glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
 
-    // The texture folder "textures", the data archive "scenes.dat" (with its
-    // box "Couldn't open data file!") and the marked texture names join here.
+    g_textureManager.addSearchPath("textures");
+    // The data archive "scenes.dat" opens here (with its box "Couldn't open
+    // data file!" and an early return), and on success the seven marked
+    // texture names follow, once the archive exists.
 }
 
 int setupPixelFormat(HDC dc) {

@@ -86,11 +86,9 @@ void paintFrame(HDC* dc) {
 }
 
 void shutdownDemo() {
-    if (g_particleTexture) {
-        // The particle noise texture joins here once it exists: deleted through
-        // its virtual destructor.
-        g_particleTexture = nullptr;
-    }
+    // The particle noise texture is deleted here through its virtual
+    // destructor once the noise textures exist; until then none is made.
+    g_particleTexture = nullptr;
     delete[] g_spectrum;
     g_spectrum = nullptr;
     if (g_fullscreen) setDisplayMode(g_desktopWidth, g_desktopHeight, 32, 0);
