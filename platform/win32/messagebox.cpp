@@ -13,16 +13,16 @@ namespace {
 bool g_recording = false;
 std::vector<win32test::MessageBoxRecord> g_recorded;
 
-GtkMessageType messageTypeOf(UINT type) {
+const char* iconNameOf(UINT type) {
     switch (type & 0xF0u) {
     case MB_ICONERROR:
-        return GTK_MESSAGE_ERROR;
+        return "dialog-error-symbolic";
     case MB_ICONWARNING:
-        return GTK_MESSAGE_WARNING;
+        return "dialog-warning-symbolic";
     case MB_ICONINFORMATION:
-        return GTK_MESSAGE_INFO;
+        return "dialog-information-symbolic";
     default:
-        return GTK_MESSAGE_OTHER;
+        return nullptr;
     }
 }
 
@@ -51,8 +51,20 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         std::fprintf(stderr, "%s: %s\n", c, t);
         return IDOK;
     }
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(type), GTK_BUTTONS_OK, "%s", t);
-    gtk_window_set_title(GTK_WINDOW(box), c);
+    GtkWidget* box = gtk_dialog_new_with_buttons(c, nullptr, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+    if (const char* icon = iconNameOf(type)) {
+        gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG), FALSE, FALSE, 0);
+    }
+    GtkWidget* label = gtk_label_new(t);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_selectable(GTK_LABEL(label), FALSE);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(row);
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);  // above a full-screen window
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     gtk_dialog_run(GTK_DIALOG(box));
