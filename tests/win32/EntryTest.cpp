@@ -168,6 +168,29 @@ TEST_F(EntryTest, RunsToThe315SecondEndByItself) {
     EXPECT_NE(g_spectrum, nullptr) << "shutdownDemo runs on Esc only";
 }
 
+TEST_F(EntryTest, EscInFullScreenFreesTheBuffersAndEndsWithZero) {
+    std::array<GLint, 4> band{};
+    bool sawWindow = false;
+    win32test::runAt(kStart + 100, [&] {
+        sawWindow = win32test::currentTopWindow() != nullptr;
+        band = viewport();
+        win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE);
+    });
+    win32test::scriptDialogAnswers({kIdMode800, kIdNoSound, IDOK});
+    EXPECT_EQ(runWinMain(), 0);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(g_fullscreen, 1);
+    EXPECT_EQ(band, (std::array<GLint, 4>{0, 100, 800, 400}));
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(g_desktopWidth, GetDeviceCaps(screen, HORZRES));
+    EXPECT_EQ(g_desktopHeight, GetDeviceCaps(screen, VERTRES));
+    int w = -1, h = -1;
+    win32test::currentDisplayMode(&w, &h);
+    EXPECT_EQ(w, 0) << "back to the desktop";
+    EXPECT_EQ(g_spectrum, nullptr);
+    EXPECT_EQ(win32test::currentTopWindow(), nullptr);
+}
+
 TEST_F(EntryTest, CloseBoxEndsWithZero) {
     win32test::runAt(kStart + 100, [] { win32test::clickCloseBox(win32test::currentTopWindow()); });
     win32test::scriptDialogAnswers(kWindowedSilent);
