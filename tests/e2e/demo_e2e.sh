@@ -5,6 +5,7 @@
 set -uo pipefail
 
 exe="${1:?usage: demo_e2e.sh path/to/zuzirura}"
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"  # the program runs in a folder of its own
 for tool in Xvfb xdotool xwininfo xdpyinfo xwd convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
@@ -112,7 +113,7 @@ if [ -n "$dialog" ]; then
   [ "$exit_code" = "0" ] || fail "Esc in the dialog: exit code $exit_code, not 0"
   [ "$saw_demo" = "0" ] || fail "Esc in the dialog opened the demo window"
 fi
-[ -z "$demo_pid" ] || { kill -9 "$demo_pid"; wait "$demo_pid" 2>/dev/null; demo_pid=""; }
+[ -z "$demo_pid" ] || { kill -9 "$demo_pid" 2>/dev/null; wait "$demo_pid" 2>/dev/null; demo_pid=""; }
 
 # ---- Windowed, no sound, Enter: a window that paints, Esc ends it ----
 start_demo
