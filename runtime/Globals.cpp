@@ -11,3 +11,12 @@ Timeline g_timeline;
 ExtensionLoader g_extensionLoader;
 TextureManager g_textureManager;
 RenderStateCache g_renderStateCache;
+
+// Built last, after the managers above: the constant orientation quaternions and 3x3 matrices.
+#include "math/Matrix3.h"
+#include "math/OrientationQuaternion.h"
+
+const OrientationQuaternion OrientationQuaternion::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
+const OrientationQuaternion OrientationQuaternion::IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);
+const Matrix3 Matrix3::ZERO(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+const Matrix3 Matrix3::IDENTITY(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
