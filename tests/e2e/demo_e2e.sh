@@ -54,12 +54,16 @@ window_titled() {
   xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{print $1}' | head -n 1
 }
 
-# Waits up to $2 seconds for the window titled $1 and prints its id.
+# Waits up to $2 seconds for the window titled $1 to be on screen; prints its id.
 wait_for_window() {
   local id=""
   for _ in $(seq $(($2 * 10))); do
     id="$(window_titled "$1")"
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
+      sleep 0.5  # let the toolkit draw it and take input
+      echo "$id"
+      return 0
+    fi
     kill -0 "$demo_pid" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -144,6 +148,10 @@ if [ -n "$dialog" ]; then
   [ -n "$window" ] || fail "no window titled zuZIRura after Start"
 fi
 if [ -n "$window" ]; then
+  for _ in $(seq 200); do
+    xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable" && break
+    sleep 0.1
+  done
   sleep 2  # a hundred frames or so
   geometry="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
   [ "$geometry" = "640x480" ] || fail "the window is $geometry, not 640x480"
