@@ -2,6 +2,7 @@
 // before the entry runs and destroyed in the reverse order at exit: timeline,
 // extension loader, texture manager, render-state cache, data archive, and then
 // the constant orientation quaternions and 3x3 matrices.
+#include "resources/DataArchive.h"
 #include "resources/TextureManager.h"
 #include "runtime/ExtensionLoader.h"
 #include "runtime/RenderStateCache.h"
@@ -11,6 +12,7 @@ Timeline g_timeline;
 ExtensionLoader g_extensionLoader;
 TextureManager g_textureManager;
 RenderStateCache g_renderStateCache;
+DataArchive g_dataArchive;
 
 // Built last, after the managers above: the constant orientation quaternions and 3x3 matrices.
 #include "math/Matrix3.h"
