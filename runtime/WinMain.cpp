@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bass/bass.h"
+#include "resources/DataArchive.h"
 #include "resources/TextureManager.h"
 #include "runtime/DemoGlobals.h"
 #include "runtime/DemoSettings.h"
@@ -160,9 +161,15 @@ void loadDemoData() {
     glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
 
     g_textureManager.addSearchPath("textures");
-    // The data archive "scenes.dat" opens here (with its box "Couldn't open
-    // data file!" and an early return), and on success the seven marked
-    // texture names follow, once the archive exists.
+
+    // Without the archive start-up goes on, and every scene read from it stays empty.
+    if (!g_dataArchive.open("scenes.dat")) {
+        MessageBoxA(nullptr, "Couldn't open data file!", "Korvanel demo system error", MB_ICONERROR);
+        return;
+    }
+    const char* const markedNames[] = {"vagg01.jpg",  "vagg02.jpg",   "vagg03.jpg",          "highhusslutthimmel.jpg",
+                                       "facegloss.jpg", "bodeygloss.jpg", "waspflighthimmel.jpg"};
+    for (const char* name : markedNames) g_textureManager.addMarkedName(name);
 }
 
 int setupPixelFormat(HDC dc) {

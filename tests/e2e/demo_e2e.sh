@@ -128,20 +128,25 @@ if [ -n "$dialog" ]; then
   click_dialog "$dialog" 99 114 47 10   # "No sound"
   press "$dialog" Return
   # Start-up may show modal boxes (a missing data file, a missing texture):
-  # each is acknowledged with Enter until the demo window is up.
+  # each is acknowledged with Enter, until the demo window is up and no box
+  # has shown for a while.
   boxes=0
+  quiet=0
   for _ in $(seq 600); do
     window="$(window_titled zuZIRura)"
-    [ -n "$window" ] && break
+    shown=0
     for caption in "KVError" "KV_ERR" "Korvanel demo system error" "OpenGL application error" "Warning" "Error"; do
       box="$(window_titled "$caption")"
       if [ -n "$box" ]; then
         echo "start-up box: $caption"
         press "$box" Return
         boxes=$((boxes + 1))
+        shown=1
         sleep 0.3
       fi
     done
+    if [ "$shown" = "1" ]; then quiet=0; else quiet=$((quiet + 1)); fi
+    [ -n "$window" ] && [ "$quiet" -ge 20 ] && break
     kill -0 "$demo_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime/DemoSettings.h"
 #include "runtime/GlApi.h"
+#include "tests/support/RarWriter.h"
 #include "tests/win32/ProgramFixture.h"
 
 namespace {
@@ -189,6 +191,47 @@ TEST_F(EntryTest, EscInFullScreenFreesTheBuffersAndEndsWithZero) {
     EXPECT_EQ(w, 0) << "back to the desktop";
     EXPECT_EQ(g_spectrum, nullptr);
     EXPECT_EQ(win32test::currentTopWindow(), nullptr);
+}
+
+TEST_F(EntryTest, TheDataArchiveGivesTheMarkedNamesOrOneBox) {
+    const std::vector<std::string> marked = {"vagg01.jpg",     "vagg02.jpg",     "vagg03.jpg",
+                                             "highhusslutthimmel.jpg", "facegloss.jpg", "bodeygloss.jpg",
+                                             "waspflighthimmel.jpg"};
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+    for (bool withArchive : {false, true}) {
+        resetProgram();
+        win32test::setTickMode(win32test::TickMode::AutoAdvance);
+        win32test::setTicks(kStart);
+        char folder[] = "/tmp/zz-data-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string archive = std::string(folder) + "/scenes.dat";
+        if (withArchive) {
+            rarwriter::Member member;
+            member.name = "scene.ksf";
+            member.data = {1, 2, 3};
+            ASSERT_TRUE(rarwriter::writeFile(archive, rarwriter::writeArchive({member}).archive));
+        }
+        ASSERT_EQ(chdir(folder), 0);
+        win32test::runAt(kStart + 100, [] { win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE); });
+        win32test::scriptDialogAnswers(kWindowedSilent);
+        EXPECT_EQ(runWinMain(), 0);
+        ASSERT_EQ(chdir(here), 0);
+        std::remove(archive.c_str());
+        rmdir(folder);
+
+        int dataBoxes = 0;
+        for (const auto& box : win32test::takeMessageBoxes()) {
+            if (box.text != "Couldn't open data file!") continue;
+            ++dataBoxes;
+            EXPECT_EQ(box.caption, "Korvanel demo system error");
+            EXPECT_EQ(box.type, MB_ICONERROR);
+            EXPECT_FALSE(box.hadOwner);
+        }
+        EXPECT_EQ(dataBoxes, withArchive ? 0 : 1);
+        EXPECT_EQ(g_textureManager.markedNames, withArchive ? marked : std::vector<std::string>{});
+        EXPECT_EQ(g_textureManager.searchPaths, std::vector<std::string>{"textures"});
+    }
 }
 
 TEST_F(EntryTest, CloseBoxEndsWithZero) {

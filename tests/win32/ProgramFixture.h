@@ -8,6 +8,7 @@
 #include "platform/bass/bass.h"
 #include "platform/win32/module.h"
 #include "platform/win32/testcontrol.h"
+#include "resources/TextureManager.h"
 #include "runtime/DemoGlobals.h"
 #include "runtime/Resources.h"
 #include "runtime/Timeline.h"
@@ -53,5 +54,7 @@ protected:
         delete[] g_spectrum;
         g_spectrum = nullptr;
         g_now = 0.0f;
+        g_textureManager.markedNames.clear();
+        g_textureManager.searchPaths.clear();
     }
 };
