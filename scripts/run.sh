@@ -15,11 +15,12 @@ data="${1:-}"
 if [ -z "$data" ]; then
   data="$build/sample-data"
   if [ ! -f "$data/scenes.dat" ]; then
-    if [ ! -x "$build/tools/sample-data/sample-data" ]; then
-      echo "run.sh: no data folder given and the sample data tool is not built yet" >&2
-      exit 2
+    if [ -x "$build/tools/sample-data/sample-data" ]; then
+      "$build/tools/sample-data/sample-data" "$data"
+    else
+      echo "run.sh: the sample data tool is not built yet: running without data" >&2
+      mkdir -p "$data"
     fi
-    "$build/tools/sample-data/sample-data" "$data"
   fi
 fi
 

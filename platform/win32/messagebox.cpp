@@ -1,14 +1,30 @@
-// Message boxes. Without a display, or while a test records them, a box is
-// written to standard error (or into the record) and answered with OK at once.
+// Message boxes: a modal GTK box with the caption, the text, the icon and an OK
+// button. Without a display, the box is written to standard error; while a test
+// records them, into the record. Either way it is answered with OK at once.
+#include <gtk/gtk.h>
+
 #include <cstdio>
 
+#include "platform/win32/internal.h"
 #include "platform/win32/testcontrol.h"
-#include "platform/win32/win32.h"
 
 namespace {
 
 bool g_recording = false;
 std::vector<win32test::MessageBoxRecord> g_recorded;
+
+const char* iconNameOf(UINT type) {
+    switch (type & 0xF0u) {
+    case MB_ICONERROR:
+        return "dialog-error-symbolic";
+    case MB_ICONWARNING:
+        return "dialog-warning-symbolic";
+    case MB_ICONINFORMATION:
+        return "dialog-information-symbolic";
+    default:
+        return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -31,6 +47,28 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         g_recorded.push_back({owner != nullptr, t, c, type});
         return IDOK;
     }
-    std::fprintf(stderr, "%s: %s\n", c, t);
+    if (!win32::ensureGtk()) {
+        std::fprintf(stderr, "%s: %s\n", c, t);
+        return IDOK;
+    }
+    GtkWidget* box = gtk_dialog_new_with_buttons(c, nullptr, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+    if (const char* icon = iconNameOf(type)) {
+        gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG), FALSE, FALSE, 0);
+    }
+    GtkWidget* label = gtk_label_new(t);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_selectable(GTK_LABEL(label), FALSE);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(row);
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);  // above a full-screen window
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
     return IDOK;
 }

@@ -1,13 +1,19 @@
-// Test control of the win32 stand-in: lets a test see the message boxes that were
-// shown without waiting on them. Program code never includes this header.
+// Test control of the win32 stand-in: a tick source the test drives, a record of
+// the message boxes shown (answered at once, no modal wait), scripted answers for
+// dialogs, and hooks that run inside the message loop at a given tick.
+// Program code never includes this header.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/win32/win32.h"
 
 namespace win32test {
+
+// ---- Message boxes ----
 
 struct MessageBoxRecord {
     bool hadOwner;
@@ -20,5 +26,78 @@ struct MessageBoxRecord {
 void recordMessageBoxes(bool on);
 // The boxes recorded since the last call; clears the record.
 std::vector<MessageBoxRecord> takeMessageBoxes();
+
+// ---- Tick source ----
+
+enum class TickMode {
+    Real,         // milliseconds since the process started
+    Manual,       // only setTicks / advanceTicks move the count
+    AutoAdvance,  // like Manual, but a message loop with nothing to do jumps
+                  // to the next timer or hook instead of waiting
+};
+void setTickMode(TickMode mode);
+void setTicks(DWORD ticks);
+void advanceTicks(DWORD ms);
+
+// ---- Hooks inside the message loop ----
+
+// fn runs on the GUI thread from GetMessageA once GetTickCount() >= tick.
+void runAt(DWORD tick, std::function<void()> fn);
+void clearHooks();
+// Input as the window system would deliver it to the top-level window: a key
+// press and release (a virtual-key code), a new client size, the close box.
+void pressKey(HWND window, int virtualKey);
+void resizeClient(HWND window, int width, int height);
+void clickCloseBox(HWND window);
+// The top-level window created last that still exists (null when none).
+HWND currentTopWindow();
+
+// ---- Dialogs ----
+
+// The next DialogBoxParamA shows nothing: after WM_INITDIALOG it clicks these
+// control ids in order, as a user would (auto radio buttons and check boxes
+// change state before the WM_COMMAND). IDOK is also Enter, IDCANCEL also Esc
+// and the close box. A script that runs out before EndDialog makes the call
+// return -1.
+void scriptDialogAnswers(std::vector<int> controlIds);
+
+struct ControlState {
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> rows;  // combo boxes
+    int selection = -1;             // combo boxes
+};
+
+struct DialogRecord {
+    std::string caption;
+    bool initialised = false;  // WM_INITDIALOG was sent
+    bool ended = false;        // EndDialog was called
+    INT_PTR result = -1;       // DialogBoxParamA's result
+    std::map<int, ControlState> controls;  // by id, as the dialog closed
+};
+// The last scripted dialog.
+DialogRecord lastDialog();
+
+// ---- Pixel formats ----
+
+// Whether the display offers a pixel format for ChoosePixelFormat, and whether
+// SetPixelFormat succeeds. Both true by default.
+void setPixelFormatAvailable(bool available);
+void setPixelFormatSettable(bool settable);
+
+// ---- Default handling ----
+
+// Messages (message, wParam) that reached DefWindowProcA since the last call.
+void recordDefaultHandling(bool on);
+std::vector<std::pair<UINT, WPARAM>> takeDefaultHandled();
+
+// ---- Display ----
+
+// The display mode last applied by ChangeDisplaySettingsA (0 x 0: the desktop).
+void currentDisplayMode(int* width, int* height);
+
+// Forgets every window, timer, queued message and script, and sets the tick
+// source back to Real; for tests that run WinMain more than once.
+void reset();
 
 }  // namespace win32test
