@@ -46,9 +46,8 @@ protected:
     // Emitter steps 1 to 3: position from positionTrack at frame (the result is
     // not tested; without a track position stays as it was), localMatrix =
     // parentWorld x T(position), position = translation of localMatrix.
+    // Emitter step 5 is SceneNode::updateChildren (children with localMatrix).
     void emitterStep(float frame, const Matrix34& parentWorld);
-    // Emitter step 5: every child updated in order with (frame, localMatrix).
-    void updateChildren(float frame);
 };
 
 // One particle record. All fields 0 after construction.
