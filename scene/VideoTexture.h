@@ -53,4 +53,7 @@ public:
     uint8_t failed = 0;      // 1 once the stream or its frame object could not be opened
     VideoSource video;
     int currentFrame = 0;    // the frame last requested
+
+private:
+    bool videoOpened = false;  // AVIFileInit ran and awaits its AVIFileExit
 };

@@ -103,8 +103,8 @@ void AVIFileExit();
 // Opens the first stream of type fccType (only streamtypeVIDEO; lParam is the
 // stream number among those, 0 for the first) of the AVI file named by the data
 // file name `file`. AVIERR_OK on success, with *stream set; else an error and
-// *stream null. A file that is missing, not an AVI, or whose video cannot be
-// decoded fails here.
+// *stream null. A file that is missing, not an AVI, without such a stream, or
+// with a picture size outside 16384 on a side or 4096 x 4096 in area fails here.
 HRESULT AVIStreamOpenFromFileA(PAVISTREAM* stream, LPCSTR file, DWORD fccType, LONG lParam, UINT mode,
                                CLSID* handler);
 // Fills up to size bytes of *info. AVIERR_OK, or an error for a null stream.
@@ -117,7 +117,7 @@ LONG AVIStreamSampleToTime(PAVISTREAM stream, LONG sample);
 // Returns the remaining references.
 ULONG AVIStreamRelease(PAVISTREAM stream);
 // A decompressor for single frames into 24-bit DIBs; wanted must be null (the
-// only format offered). Null on failure.
+// only format offered). Null on failure, e.g. when no decoder knows the codec.
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER wanted);
 // The frame at index `position` as a packed DIB (BITMAPINFOHEADER, no colour
 // table, bottom-up 24-bit rows padded to four bytes), owned by the frame object
@@ -130,9 +130,9 @@ HRESULT AVIStreamGetFrameClose(PGETFRAME frameObject);
 HDRAWDIB DrawDibOpen();
 BOOL DrawDibClose(HDRAWDIB drawDib);
 // Stretches the source rectangle (from the picture's top-left) of the DIB
-// (header, bits) onto the destination rectangle (from the section's top-left,
-// clipped to it). FALSE, drawing nothing, for a source that is not a 24-bit
-// BI_RGB DIB or a rectangle outside it, or a dc with no DIB section selected.
+// (header, bits) onto the destination rectangle (from the section's top-left).
+// FALSE, drawing nothing, for a source that is not a 24-bit BI_RGB DIB, a
+// rectangle not wholly inside its picture, or a dc with no DIB section selected.
 BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dyDst,
                  LPBITMAPINFOHEADER header, LPVOID bits, int xSrc, int ySrc, int dxSrc, int dySrc,
                  UINT flags);
