@@ -108,11 +108,6 @@ TEST_F(ParticleClasses, FactoryBuildsEachClassWithItsCountAndName) {
         size_t count;
         size_t (*records)(ParticleRoot*);
     };
-    auto systemCount = [](ParticleRoot* r) -> size_t {
-        auto* s = dynamic_cast<ParticleSystem*>(r);
-        return s ? s->particles.size() : 0;
-    };
-    (void)systemCount;
     const Case cases[] = {
         {"smoke2", 50, [](ParticleRoot* r) { return dynamic_cast<SmokeParticles&>(*r).particles.size(); }},
         {"pipe", 100, [](ParticleRoot* r) { return dynamic_cast<PipeParticles&>(*r).pipeParticles.size(); }},
