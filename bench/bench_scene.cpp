@@ -75,6 +75,7 @@ void BM_SceneUpdateDraw(benchmark::State& state) {
         state.SkipWithError("scene did not load");
         return;
     }
+    scene.skipParticles = state.range(0) != 0;  // 1: meshes only, to split the cost
     glViewport(0, 0, testgl::kWidth, testgl::kHeight);
     glEnable(GL_DEPTH_TEST);
     float frame = 0;
@@ -90,7 +91,7 @@ void BM_SceneUpdateDraw(benchmark::State& state) {
     }
     state.counters["triangles"] = 20 * 1922;
 }
-BENCHMARK(BM_SceneUpdateDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneUpdateDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SceneUpdateOnly(benchmark::State& state) {
     std::string why;
