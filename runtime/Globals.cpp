@@ -6,11 +6,13 @@
 #include "runtime/ExtensionLoader.h"
 #include "runtime/RenderStateCache.h"
 #include "runtime/Timeline.h"
+#include "resources/DataArchive.h"
 
 Timeline g_timeline;
 ExtensionLoader g_extensionLoader;
 TextureManager g_textureManager;
 RenderStateCache g_renderStateCache;
+DataArchive g_dataArchive;
 
 // Built last, after the managers above: the constant orientation quaternions and 3x3 matrices.
 #include "math/Matrix3.h"

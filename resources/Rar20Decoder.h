@@ -1,0 +1,119 @@
+// The RAR 2.0 unpacker: LZ77 over a 1 MiB window with canonical Huffman codes
+// whose lengths are themselves Huffman-coded, plus the audio mode that predicts
+// up to four interleaved byte channels. Packed bytes come from the archive file
+// the reader has open; finished stretches of the window go to the output block.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace rar20 {
+
+constexpr uint32_t kWindowSize = 0x100000;  // bytes
+constexpr uint32_t kWindowMask = kWindowSize - 1;
+constexpr int kInBufferSize = 8192;
+constexpr int kInCarry = 32;  // bytes kept at the front on a refill
+
+constexpr int kCodeLengthSymbols = 19;
+constexpr int kLiteralSymbols = 298;
+constexpr int kDistanceSymbols = 48;
+constexpr int kRepeatSymbols = 28;
+constexpr int kAudioSymbols = 257;
+constexpr int kLzTableSize = kLiteralSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
+constexpr int kMaxTableSize = kAudioSymbols * 4;                                  // 1028
+
+// Canonical Huffman decode table. `quick` caches the result of the length search
+// for every 10-bit prefix whose code is no longer than 10 bits (0: search).
+struct DecodeTable {
+    int symbolCount = 0;
+    uint32_t limits[16] = {};    // left-justified 16-bit upper bound per length
+    int firstIndex[16] = {};     // index in symbols of the first code of each length
+    uint16_t symbols[kLiteralSymbols] = {};
+    uint16_t quick[1024] = {};   // (length << 9) | symbol
+};
+
+struct AudioChannel {
+    int weights[5];        // each within -17..16
+    int deltas[4];
+    int lastDelta;
+    uint32_t errorSums[11];
+    uint32_t byteCount;
+    int lastByte;          // last predicted value, not reduced to 8 bits
+};
+
+class Rar20Decoder {
+public:
+    // Set by the reader before each member.
+    unsigned char* window = nullptr;  // kWindowSize bytes, owned by the reader
+    std::FILE* source = nullptr;      // positioned at the member's packed data
+    uint32_t packedLeft = 0;          // packed bytes not yet read from `source`
+    int64_t remaining = 0;            // bytes still to produce
+    char* output = nullptr;           // output block, or null for a member only decoded
+    uint32_t outputLimit = 0;         // size of the output block
+    int* outputSize = nullptr;        // bytes written into the output block
+
+    // Clears everything a non-solid member starts from (window included).
+    void resetState();
+    // Decodes one member. `solid` continues the window and tables of the member
+    // decoded before it. Returns 0 when it stopped on damaged input (the packed
+    // data ran out, an impossible table, output past the block), else 1.
+    int unpack(bool solid);
+
+private:
+    // Bit input: bits are read most significant first.
+    unsigned peek16() const {
+        const unsigned char* p = inBuffer + inPos;
+        return ((static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2]) >> (8 - inBit)) &
+               0xFFFF;
+    }
+    void skipBits(unsigned n) {
+        unsigned bits = static_cast<unsigned>(inBit) + n;
+        inPos += static_cast<int>(bits >> 3);
+        inBit = static_cast<int>(bits & 7);
+    }
+    unsigned readBits(unsigned n) {
+        unsigned v = peek16() >> (16 - n);
+        skipBits(n);
+        return v;
+    }
+    bool inputExhausted() const { return inPos >= inEnd; }
+    unsigned readPacked(unsigned char* dst, unsigned count);
+    void firstFill();
+    void refill();
+    bool readTables();
+    void buildTable(DecodeTable& table, const unsigned char* lengths, int count);
+    unsigned decodeSymbol(const DecodeTable& table);
+    unsigned char predictAudio(unsigned delta);
+    void copyMatch(uint32_t length, uint32_t distance);
+    void flush();
+
+    uint32_t decodePos = 0;
+    uint32_t flushPos = 0;
+    bool stopped = false;      // damaged input or output past the block
+    bool tablesValid = false;  // the last table read completed
+
+    unsigned char inBuffer[kInBufferSize + kInCarry] = {};  // tail stays zero for peeks
+    int inPos = 0;
+    int inBit = 0;
+    int inEnd = 0;
+
+    uint32_t recentDistances[4] = {};
+    uint32_t recentIndex = 0;
+    uint32_t lastDistance = 0;
+    uint32_t lastLength = 0;
+
+    bool audioMode = false;
+    int channelCount = 1;
+    int currentChannel = 0;
+    int channelDelta = 0;
+    AudioChannel audioChannels[4] = {};
+
+    unsigned char previousLengths[kMaxTableSize] = {};
+    DecodeTable codeLengthTable;
+    DecodeTable literalTable;
+    DecodeTable distanceTable;
+    DecodeTable repeatTable;
+    DecodeTable audioTables[4];
+};
+
+}  // namespace rar20
