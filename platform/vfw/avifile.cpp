@@ -283,7 +283,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, LPBITMAPINFOHEADER wanted) {
     if (ok) {
         g->stride = vfw::dibStride(s->width);
         try {
-            g->dib.assign(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(g->stride) * s->height, 0);
+            g->dib.assign(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(g->stride) * s->height + vfw::kScalerSlack, 0);
         } catch (...) {
             ok = false;
         }
