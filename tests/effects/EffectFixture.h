@@ -50,10 +50,7 @@ protected:
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    void TearDown() override {
-        for (GLuint id : held_) g_textureManager.release(id);
-        win32test::recordMessageBoxes(false);
-    }
+    void TearDown() override { win32test::recordMessageBoxes(false); }
 
     // Pictures in the data folder's "textures"; flat blocks survive JPEG coding.
     void putSolid(const std::string& name, testjpeg::Rgb colour, int width = 64, int height = 64) {
@@ -62,9 +59,6 @@ protected:
     void putPicture(const std::string& name, const testjpeg::Picture& picture) {
         folder_.putJpeg("textures/" + name, picture);
     }
-    // Gives a reference back at the end of the test, for effects that keep theirs.
-    void hold(GLuint id) { held_.push_back(id); }
-
     // Fills the colour buffer with one colour and the depth buffer with depth.
     static void fill(float r, float g, float b, double depth = 1.0) {
         glClearColor(r, g, b, 1);
@@ -106,7 +100,6 @@ protected:
     }
 
     testdata::DataFolder folder_;
-    std::vector<GLuint> held_;
 };
 
 // Channel within two levels of an expected value.

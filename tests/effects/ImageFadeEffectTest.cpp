@@ -4,6 +4,7 @@
 #include "effects/ImageFadeEffect.h"
 
 #include <cmath>
+#include <memory>
 
 #include "tests/effects/EffectFixture.h"
 
@@ -14,11 +15,7 @@ using fxtest::level;
 
 class ImageFadeEffectTest : public fxtest::EffectTest {
 protected:
-    // init, and the texture handed back at the end: the effect keeps its reference.
-    void prepare(ImageFadeEffect& effect) {
-        effect.init();
-        hold(effect.texture);
-    }
+    void prepare(ImageFadeEffect& effect) { effect.init(); }
     void expectStateLeft() {
         EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
         EXPECT_FALSE(enabled(GL_BLEND));
@@ -124,6 +121,23 @@ TEST_F(ImageFadeEffectTest, MaskCutsThePictureOut) {
     EXPECT_LT(right[0], 20);
     EXPECT_LEVEL(right[1], 102);
     EXPECT_TRUE(win32test::takeMessageBoxes().empty());
+}
+
+TEST_F(ImageFadeEffectTest, EntriesShareThePictureAndGiveItBack) {
+    putSolid("shared.jpg", {255, 255, 255});
+    auto first = std::make_unique<ImageFadeEffect>("shared.jpg", 2.0f, 0x52, 1.0f);
+    auto second = std::make_unique<ImageFadeEffect>("shared.jpg", 3.0f, 0x4a, 0.5f);
+    auto unused = std::make_unique<ImageFadeEffect>("shared.jpg", 3.0f, 0x4a, 0.5f);
+    first->init();
+    second->init();
+    EXPECT_EQ(first->texture, second->texture);
+    const GLuint id = first->texture;
+    EXPECT_EQ(refCount(id), 2);
+    unused.reset();  // never initialised: nothing to give back
+    first.reset();
+    EXPECT_EQ(refCount(id), 1);
+    second.reset();
+    EXPECT_EQ(refCount(id), 0);
 }
 
 TEST_F(ImageFadeEffectTest, OnlyLowerCaseNoneMeansNoMask) {

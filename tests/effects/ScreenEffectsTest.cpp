@@ -30,11 +30,11 @@ protected:
 
 TEST_F(ScreenEffectsTest, FrontFadeInRisesOnBlackThenStays) {
     putSolid("front.jpg", {255, 255, 255});
-    FrontFadeInEffect effect;
+    auto front = std::make_unique<FrontFadeInEffect>();
+    FrontFadeInEffect& effect = *front;
     EXPECT_EQ(effect.period, 6.0f);
     EXPECT_EQ(effect.alpha, 1.0f);
     effect.init();
-    hold(effect.texture);
     ASSERT_NE(effect.texture, kFailed);
 
     const struct {
@@ -53,6 +53,9 @@ TEST_F(ScreenEffectsTest, FrontFadeInRisesOnBlackThenStays) {
         EXPECT_LEVEL(px[1], level(c.opacity));
         expectRestored();
     }
+    const GLuint id = effect.texture;
+    front.reset();
+    EXPECT_EQ(refCount(id), 0);
 }
 
 TEST_F(ScreenEffectsTest, FadeToBlackDarkensWithTheHalfSine) {
@@ -76,8 +79,8 @@ TEST_F(ScreenEffectsTest, EndScrollCrossesTheLeftHalfOnce) {
     putPicture("endscroll.jpg", testjpeg::colourPicture(64, 128, [](int, int y) {
                    return y < 16 ? testjpeg::Rgb{230, 20, 20} : testjpeg::Rgb{255, 255, 255};
                }));
-    EndScrollEffect effect(30.0f);
-    hold(effect.texture);
+    auto scroll = std::make_unique<EndScrollEffect>(30.0f);
+    EndScrollEffect& effect = *scroll;
     ASSERT_NE(effect.texture, kFailed);
     effect.init();
     g_renderStateCache.forceDepthState();
@@ -122,6 +125,10 @@ TEST_F(ScreenEffectsTest, EndScrollCrossesTheLeftHalfOnce) {
     EXPECT_EQ(g_renderStateCache.current.depthTest, 1);
     EXPECT_EQ(g_renderStateCache.current.cullFace, 1);
     glDisable(GL_BLEND);
+
+    const GLuint id = effect.texture;
+    scroll.reset();
+    EXPECT_EQ(refCount(id), 0);
 }
 
 TEST_F(ScreenEffectsTest, LensStampAddsTheSameCornerStripAndKeepsMatrices) {
