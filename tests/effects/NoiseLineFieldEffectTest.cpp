@@ -27,10 +27,6 @@ float sumOf(float x, float y, float z, int octaves) {
 
 int greyOf(float x, float y, float z) { return static_cast<int>(std::lrint(std::fabs(sumOf(x, y, z, 4)) * 100.0f)) & 0xff; }
 
-float radius(const std::array<float, 3>& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
-
-unsigned char* pixel(unsigned char* bits, int i, int j) { return bits + 3 * i + 768 * j; }
-
 }  // namespace
 
 TEST(NoiseLineFieldEffect, LinesStandOnTheGridAndSwayWithTheNoise) {
