@@ -8,6 +8,7 @@
 
 #include "effects/Metaballs.h"
 #include "platform/crt/Random.h"
+#include "runtime/GlApi.h"
 #include "tests/support/GlHarness.h"
 
 namespace {
@@ -165,4 +166,52 @@ TEST(Metaballs, TheSameSeedGivesTheSameSurface) {
     run(b);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
+}
+
+TEST(Metaballs, FullBatchesAreFlushedWithoutLosingTriangles) {
+    ZZ_REQUIRE_GL();
+    buildCubeFaceTable();
+    Metaballs m;  // twenty balls at the origin: one sphere of radius sqrt(0.2)
+    m.initGrid(64);
+    // Every crossed cell of a closed connected surface is reached; count the
+    // triangles of all cells from the corner field directly.
+    const int n = m.gridSize;
+    auto corner = [&](int i, int j, int k) {
+        if (i <= 0 || j <= 0 || k <= 0 || i >= n || j >= n || k >= n) return 0.0f;
+        return m.fieldValue(i * m.cellSize - 1, j * m.cellSize - 1, k * m.cellSize - 1);
+    };
+    long expected = 0;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int c = 0;
+                for (int q = 0; q < 8; ++q)
+                    if (corner(i + int(g_mcCornerOffsets[q][0]), j + int(g_mcCornerOffsets[q][1]),
+                               k + int(g_mcCornerOffsets[q][2])) > m.threshold)
+                        c |= 1 << q;
+                int t = 0;
+                while (t < 16 && g_mcTriangleTable[c][t] != -1) ++t;
+                expected += t / 3;
+            }
+    ASSERT_GT(expected, kMetaballFlushAt);  // several batches of at most 990 triangles
+
+    std::vector<GLfloat> buffer(1 << 21);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    m.polygonise();
+    const int used = glRenderMode(GL_RENDER);
+    long drawn = 0;
+    for (int at = 0; at < used;) {
+        ASSERT_EQ(static_cast<int>(buffer[at]), GL_POLYGON_TOKEN);
+        at += 2 + 3 * static_cast<int>(buffer[at + 1]);
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_LT(m.indexCount, kMetaballFlushAt);
+    EXPECT_GE(m.stackCapacity, 32);
 }
