@@ -1,0 +1,87 @@
+// Triangle groups: the geometry of a mesh node per material, compiled into an
+// OpenGL display list at load time and replayed with the mesh's matrix and the
+// material's state. TransparentTriangleGroup draws blended without depth writes.
+#pragma once
+
+#include "math/Vector3.h"
+
+class Material;
+class MeshNode;
+
+// 21 values per triangle in groups of 3, 3, 9, 3, 3; never filled or read.
+class FaceRecord {
+public:
+    virtual ~FaceRecord() = default;
+    float a[3];
+    float b[3];
+    float c[9];
+    float d[3];
+    float e[3];
+};
+
+class TriangleListBase {
+public:
+    TriangleListBase() = default;
+    TriangleListBase(const TriangleListBase&) = delete;
+    TriangleListBase& operator=(const TriangleListBase&) = delete;
+    // Deletes the display list when there is one.
+    virtual ~TriangleListBase();
+    virtual int triangleCount() = 0;
+    virtual void draw() = 0;
+    virtual void setTexCoord(int vertex, Vector3 t) = 0;
+    virtual void setPosition(int vertex, Vector3 p) = 0;
+    virtual void setFace(int triangle, const FaceRecord& record) = 0;
+    virtual void setNormal(int vertex, Vector3 n) = 0;
+    virtual int clearSpare() = 0;
+    virtual void compile() = 0;
+
+    Material* material = nullptr;  // owned by the scene's material library
+    int materialIndex = 0;
+    bool hasTexCoords = false;
+    MeshNode* node = nullptr;      // whose glMatrix places the group
+    int transparent = 0;           // 1: drawn in the transparent pass
+    float spare[3] = {0.0f, 0.0f, 0.0f};
+    int displayList = -1;          // -1 while there is none
+};
+
+class TriangleGroup : public TriangleListBase {
+public:
+    explicit TriangleGroup(int triangleCount);
+    ~TriangleGroup() override;
+
+    int triangleCount() override { return triangleCount_; }
+    // Mesh matrix, material pass 0, culling from the two-sided word, the list.
+    void draw() override;
+    // Setters store without an index check; the caller keeps vertex < 3n.
+    void setTexCoord(int vertex, Vector3 t) override { texCoords[vertex] = t; }
+    void setPosition(int vertex, Vector3 p) override { positions[vertex] = p; }
+    void setFace(int triangle, const FaceRecord& record) override;
+    void setNormal(int vertex, Vector3 n) override { normals[vertex] = n; }
+    int clearSpare() override;
+    // Builds the display list; a second call replaces the first list.
+    void compile() override;
+
+    Vector3* texCoords;  // 3n, (u, v, 0)
+    Vector3* positions;  // 3n, mesh space
+    FaceRecord* faces;   // n
+    Vector3* normals;    // 3n, unit
+    int vertexCount;     // 3n
+    int triangleCount_;  // n
+
+protected:
+    void emitImmediate(bool multiTexCoord) const;
+};
+
+// Shares TriangleGroup's arrays, setters and compile; blended draw of its own.
+class TransparentTriangleGroup : public TriangleGroup {
+public:
+    explicit TransparentTriangleGroup(int triangleCount);
+    ~TransparentTriangleGroup() override = default;
+
+    // Additive (source alpha, one) unless the material asks for two-sided alpha
+    // blending: then back faces first, then front faces, (source alpha, 1 - alpha).
+    void draw() override;
+    int clearSpare() override;
+
+    float transparentSpare[3] = {0.0f, 0.0f, 0.0f};
+};

@@ -1,0 +1,158 @@
+// The video material: one frame a scene update, decoded, stretched to 256 x 256,
+// turned to RGB and uploaded into the material's texture.
+#include "scene/VideoTexture.h"
+
+#include <cmath>
+#include <string>
+
+#include "resources/TextureManager.h"
+#include "runtime/ExtensionLoader.h"
+#include "scene/Track.h"
+
+namespace {
+
+constexpr int kDibBytes = kVideoTextureSize * kVideoTextureSize * 3;
+
+}  // namespace
+
+VideoTextureMaterial::VideoTextureMaterial(const char* name) : ProceduralTextureMaterial(name) {}
+
+VideoTextureMaterial::~VideoTextureMaterial() {
+    closeVideo();
+    // The record's memory dc is ours too; it goes with the video.
+    if (video.memoryDC) {
+        DeleteDC(video.memoryDC);
+        video.memoryDC = nullptr;
+    }
+}
+
+void VideoTextureMaterial::openVideo(const char* path) {
+    AVIFileInit();
+    video.bitmap = nullptr;
+    video.frameObject = nullptr;
+    if (AVIStreamOpenFromFileA(&video.stream, path, streamtypeVIDEO, 0, OF_READ, nullptr) != AVIERR_OK) {
+        video.stream = nullptr;
+        failed = 1;
+        return;
+    }
+    AVIStreamInfoA(video.stream, &video.streamInfo, sizeof(AVISTREAMINFOA));
+    video.frameWidth = video.streamInfo.rcFrame.right - video.streamInfo.rcFrame.left;
+    video.frameHeight = video.streamInfo.rcFrame.bottom - video.streamInfo.rcFrame.top;
+    video.length = AVIStreamLength(video.stream);
+    if (video.length <= 0) {
+        failed = 1;
+        return;
+    }
+    video.msPerFrame = AVIStreamSampleToTime(video.stream, video.length) / video.length;
+    // Faster than a frame a millisecond: no frame can be chosen from the time.
+    if (video.msPerFrame <= 0) {
+        failed = 1;
+        return;
+    }
+
+    video.bitmapInfo = BITMAPINFOHEADER{};
+    video.bitmapInfo.biSize = sizeof(BITMAPINFOHEADER);
+    video.bitmapInfo.biWidth = kVideoTextureSize;
+    video.bitmapInfo.biHeight = kVideoTextureSize;
+    video.bitmapInfo.biPlanes = 1;
+    video.bitmapInfo.biBitCount = 24;
+    video.bitmapInfo.biCompression = BI_RGB;
+    void* bits = nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader = video.bitmapInfo;
+    video.bitmap = CreateDIBSection(video.memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    video.dibBits = static_cast<unsigned char*>(bits);
+    SelectObject(video.memoryDC, video.bitmap);
+
+    video.frameObject = AVIStreamGetFrameOpen(video.stream, nullptr);
+    if (!video.frameObject) failed = 1;
+}
+
+void VideoTextureMaterial::grabFrame(int frame) {
+    if (failed || !video.dibBits) return;
+    auto* header = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(video.frameObject, frame));
+    if (!header) return;
+    video.frameBits = reinterpret_cast<unsigned char*>(header) + header->biSize + 4 * header->biClrUsed;
+    DrawDibDraw(video.drawDib, video.memoryDC, 0, 0, kVideoTextureSize, kVideoTextureSize, header,
+                video.frameBits, 0, 0, video.frameWidth, video.frameHeight, 0);
+    swapRedBlue(video.dibBits);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kVideoTextureSize, kVideoTextureSize, GL_RGB, GL_UNSIGNED_BYTE,
+                    video.dibBits);
+}
+
+void VideoTextureMaterial::swapRedBlue(unsigned char* pixels) {
+    if (!pixels) return;
+    for (int i = 0; i < kDibBytes; i += 3) {
+        const unsigned char red = pixels[i + 2];
+        pixels[i + 2] = pixels[i];
+        pixels[i] = red;
+    }
+}
+
+void VideoTextureMaterial::closeVideo() {
+    if (video.bitmap) DeleteObject(video.bitmap);
+    if (video.drawDib) DrawDibClose(video.drawDib);
+    if (video.frameObject) AVIStreamGetFrameClose(video.frameObject);
+    if (video.stream) AVIStreamRelease(video.stream);
+    if (videoOpened) AVIFileExit();
+    video.bitmap = nullptr;
+    video.drawDib = nullptr;
+    video.frameObject = nullptr;
+    video.stream = nullptr;
+    video.dibBits = nullptr;
+    video.frameBits = nullptr;
+    videoOpened = false;
+}
+
+int VideoTextureMaterial::load() {
+    video.dibBits = nullptr;
+    video.memoryDC = CreateCompatibleDC(nullptr);
+    video.drawDib = DrawDibOpen();
+    const std::string path = std::string("textures/") + (colourMapName ? colourMapName : "");
+    videoOpened = true;
+    openVideo(path.c_str());
+
+    glGenTextures(1, &texture);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kVideoTextureSize, kVideoTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 video.dibBits);
+    return 1;
+}
+
+int VideoTextureMaterial::frameAt(float seconds) const {
+    if (video.msPerFrame <= 0 || video.length <= 0) return 0;
+    const float frame = std::nearbyint(seconds * 1000.0f / static_cast<float>(video.msPerFrame));
+    if (!std::isfinite(frame)) return 0;
+    // Remainder in double: exact for every float, and no int overflow for long runs.
+    return static_cast<int>(std::fmod(static_cast<double>(frame), static_cast<double>(video.length)));
+}
+
+int VideoTextureMaterial::update(const float* seconds) {
+    updateOpacity(seconds);
+    if (failed) return 1;
+    currentFrame = frameAt(*seconds);
+    materialActiveTexture(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    grabFrame(currentFrame);
+    return 1;
+}
+
+int VideoTextureMaterial::apply(int /*pass*/) {
+    materialActiveTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    materialActiveTexture(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const GLfloat ambientDiffuse[4] = {1.0f, 1.0f, 1.0f, opacity};
+    const GLfloat specularColour[4] = {specular[0], specular[1], specular[2], 1.0f};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, ambientDiffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specularColour);
+    applyEmissionAndShininess();
+    return 1;
+}

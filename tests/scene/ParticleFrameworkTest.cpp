@@ -1,0 +1,265 @@
+// The particle framework: the dead test, the emitter step under a parent, the
+// base emitter's draw sequence from a fixed seed, ageing in both directions of
+// time, the placeholder marker and the billboard quad's geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "math/Matrix34.h"
+#include "runtime/DemoGlobals.h"
+#include "scene/ParticleSystem.h"
+#include "tests/scene/ParticleTestSupport.h"
+#include "tests/support/GlHarness.h"
+
+using parttest::Draws;
+
+namespace {
+
+const float kIdentityGl[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Rotation of 90 degrees about z with translation (10, 20, 30): (x, y, z) -> (10 - y, 20 + x, 30 + z).
+Matrix34 turnedParent() {
+    Matrix34 m;
+    const float rows[12] = {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 1, 30};
+    for (int i = 0; i < 12; ++i) m.m[i] = rows[i];
+    return m;
+}
+
+bool glFlag(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
+
+GLint glInt(GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+}
+
+}  // namespace
+
+TEST(ParticleFramework, DeadWhileLifeIsNotAtLeastOneMillionth) {
+    const struct {
+        float life;
+        bool dead;
+    } cases[] = {
+        {0.0f, true}, {-0.5f, true}, {9.9e-7f, true}, {std::numeric_limits<float>::quiet_NaN(), true},
+        {1e-6f, false}, {0.65f, false}, {std::numeric_limits<float>::infinity(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(particleIsDead(c.life), c.dead) << c.life;
+}
+
+TEST(ParticleFramework, EmitterStepPlacesTheNodeUnderItsParentAndUpdatesChildren) {
+    ParticleRoot root("emitter", "parent");
+    auto* child = new ParticleRoot("child", "emitter");
+    root.addChild(child);  // owned by root from here on
+    EXPECT_EQ(root.emitterValue, 0.0f);
+    EXPECT_EQ(root.lastFrame, 0.0f);
+    EXPECT_EQ(root.type, 0);
+
+    root.position = Vector3(1, 2, 3);  // no track: the position stays as given
+    const Matrix34 parent = turnedParent();
+    root.update(7.0f, parent);
+
+    EXPECT_FLOAT_EQ(root.position.x, 8.0f);
+    EXPECT_FLOAT_EQ(root.position.y, 21.0f);
+    EXPECT_FLOAT_EQ(root.position.z, 33.0f);
+    const float expected[12] = {0, -1, 0, 8, 1, 0, 0, 21, 0, 0, 1, 33};
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(root.localMatrix.m[i], expected[i]) << i;
+    EXPECT_EQ(root.lastFrame, 7.0f);
+    // The child receives localMatrix: its own zero position lands on the emitter.
+    EXPECT_EQ(child->lastFrame, 7.0f);
+    EXPECT_FLOAT_EQ(child->position.x, 8.0f);
+    EXPECT_FLOAT_EQ(child->position.y, 21.0f);
+    EXPECT_FLOAT_EQ(child->position.z, 33.0f);
+}
+
+TEST(ParticleFramework, BaseEmitterConsumesTheGeneratorInItsFixedPattern) {
+    const int kCount = 500;
+    ParticleSystem ps(kCount, "dust", "parent");
+    ASSERT_EQ(ps.particles.size(), static_cast<size_t>(kCount));
+    ps.position = Vector3(5, 6, 7);
+
+    Draws d(1234, 4000);
+    ps.update(10.0f, g_matIdentity);
+
+    const float dt = 10.0f;
+    int spawned = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const Particle& p = *ps.particles[i];
+        if (d.next() % 100 == 1) {
+            ++spawned;
+            const float r1 = d.mod(100), r2 = d.mod(100), r3 = d.mod(100);
+            const Vector3 dir(r3 * 0.01f, r2 * 0.01f, r1 * 0.01f);
+            const float speed = d.mod(1000) * 0.0004f;
+            const float step = dt * speed;
+            EXPECT_FLOAT_EQ(p.direction.x, dir.x) << i;
+            EXPECT_FLOAT_EQ(p.direction.y, dir.y) << i;
+            EXPECT_FLOAT_EQ(p.direction.z, dir.z) << i;
+            EXPECT_FLOAT_EQ(p.speed, speed) << i;
+            EXPECT_FLOAT_EQ(p.position.x, 5.0f + dir.x * step) << i;
+            EXPECT_FLOAT_EQ(p.position.y, 6.0f + dir.y * step) << i;
+            EXPECT_FLOAT_EQ(p.position.z, 7.0f + dir.z * step) << i;
+            EXPECT_FLOAT_EQ(p.life, 0.65f - dt * 0.002f) << i;
+            EXPECT_FLOAT_EQ(p.size, 0.5f + dt * 0.1f) << i;
+        } else {
+            // Not spawned: stays at the origin, grows and fades below zero.
+            EXPECT_EQ(p.position.x, 0.0f) << i;
+            EXPECT_EQ(p.position.y, 0.0f) << i;
+            EXPECT_EQ(p.position.z, 0.0f) << i;
+            EXPECT_FLOAT_EQ(p.size, dt * 0.1f) << i;
+            EXPECT_FLOAT_EQ(p.life, -dt * 0.002f) << i;
+        }
+    }
+    ASSERT_GT(spawned, 0);
+    EXPECT_EQ(d.used(), static_cast<size_t>(kCount + 4 * spawned));
+    EXPECT_EQ(crt::rand(), d.following()) << "the update took a different number of draws";
+    EXPECT_EQ(ps.lastFrame, 10.0f);
+}
+
+TEST(ParticleFramework, FirstUpdateAtFrame325KillsWhatItSpawns) {
+    ParticleSystem ps(2000, "dust", "parent");
+    crt::srand(99);
+    ps.update(325.0f, g_matIdentity);
+    int spawned = 0;
+    for (const Particle* p : ps.particles) {
+        if (p->speed != 0.0f || p->direction.x != 0.0f || p->direction.y != 0.0f || p->direction.z != 0.0f) {
+            ++spawned;
+        }
+        EXPECT_TRUE(particleIsDead(p->life)) << p->life;
+    }
+    EXPECT_GT(spawned, 0);
+}
+
+TEST(ParticleFramework, FramesGoingBackwardsRaiseLifeShrinkAndReverseMotion) {
+    ParticleSystem ps(1, "dust", "parent");
+    Particle& p = *ps.particles[0];
+    p.life = 0.5f;
+    p.size = 2.0f;
+    p.speed = 1.0f;
+    p.direction = Vector3(1, 0, 0);
+    ps.lastFrame = 10.0f;
+    crt::srand(5);
+    const int expectedNext = Draws(5, 1).following();
+    ps.update(5.0f, g_matIdentity);  // dt = -5
+    EXPECT_FLOAT_EQ(p.life, 0.5f + 5.0f * 0.002f);
+    EXPECT_FLOAT_EQ(p.size, 2.0f - 0.5f);
+    EXPECT_FLOAT_EQ(p.position.x, -5.0f);
+    EXPECT_EQ(crt::rand(), expectedNext) << "a live particle draws nothing";
+}
+
+TEST(ParticleFramework, PlaceholderKeepsItsRecordsAndOnlyMovesItsNode) {
+    PlaceholderEmitter pe(10, "cloud", "parent");
+    ASSERT_EQ(pe.records.size(), 10u);
+    const int expectedNext = Draws(3, 1).following();
+    pe.position = Vector3(1, 2, 3);
+    pe.update(4.0f, turnedParent());
+    EXPECT_EQ(crt::rand(), expectedNext);
+    EXPECT_FLOAT_EQ(pe.position.x, 8.0f);
+    EXPECT_EQ(pe.lastFrame, 4.0f);
+    for (const PlainParticle& r : pe.records) {
+        const float* f = r.position;
+        for (int k = 0; k < 11; ++k) EXPECT_EQ(f[k], 0.0f);
+    }
+}
+
+TEST(ParticleFramework, PlaceholderDrawsAWhiteMarkerEvenWithoutRecords) {
+    ZZ_REQUIRE_GL();
+    PlaceholderEmitter pe(0, "unknown", "parent");
+    pe.position = Vector3(10, 20, 30);
+    pe.update(0.0f, g_matIdentity);
+    parttest::setUpEyeSpace(kIdentityGl);
+    glEnable(GL_LIGHTING);
+    int result = 0;
+    const auto prims = parttest::capture([&] { result = pe.draw(); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(prims.size(), 3u);  // a strip through four points
+    const float pts[4][3] = {{10, 20, 30}, {11, 20, 30}, {11, 21, 30}, {10, 20, 31}};
+    for (int s = 0; s < 3; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            const auto& v = prims[s].vertices[e];
+            EXPECT_FLOAT_EQ(v.x, pts[s + e][0] + 512.0f) << s << e;
+            EXPECT_FLOAT_EQ(v.y, pts[s + e][1] + 384.0f) << s << e;
+            EXPECT_EQ(v.r, 1.0f);
+            EXPECT_EQ(v.g, 1.0f);
+            EXPECT_EQ(v.b, 1.0f);
+        }
+    }
+    EXPECT_TRUE(glFlag(GL_LIGHTING));
+}
+
+TEST(ParticleFramework, BillboardsFaceTheEyeWithTheirLifeAsAlpha) {
+    ZZ_REQUIRE_GL();
+    NoiseTexture* saved = g_particleTexture;
+    g_particleTexture = nullptr;
+    ParticleSystem ps(2, "dust", "parent");
+    ps.particles[0]->position = Vector3(10, 20, 30);
+    ps.particles[0]->size = 5.0f;
+    ps.particles[0]->life = 0.75f;
+    ps.particles[1]->position = Vector3(-3, 4, -50);
+    ps.particles[1]->size = 2.0f;
+    ps.particles[1]->life = -0.5f;  // dead particles are drawn too, alpha clamped to 0
+
+    // A view that turns the world: eye = Rx(40 deg) * Ry(-25 deg) * world + (7, -3, -100).
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(7, -3, -100);
+    glRotatef(40, 1, 0, 0);
+    glRotatef(-25, 0, 1, 0);
+    float view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    parttest::setUpEyeSpace(view);
+
+    const auto prims = parttest::capture([&] { EXPECT_EQ(ps.draw(), 1); });
+    g_particleTexture = saved;
+
+    std::vector<parttest::FeedbackVertex> verts;
+    for (const auto& p : prims) {
+        EXPECT_EQ(p.kind, static_cast<GLenum>(GL_POLYGON_TOKEN));
+        verts.insert(verts.end(), p.vertices.begin(), p.vertices.end());
+    }
+    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    for (int i = 0; i < 2; ++i) {
+        const Particle& p = *ps.particles[i];
+        const float* c = &p.position.x;
+        float eye[3];
+        for (int r = 0; r < 3; ++r) eye[r] = view[r] * c[0] + view[4 + r] * c[1] + view[8 + r] * c[2] + view[12 + r];
+        for (const auto& k : corners) {
+            const float wx = eye[0] + k[0] * p.size + 512.0f;
+            const float wy = eye[1] + k[1] * p.size + 384.0f;
+            bool found = false;
+            for (const auto& v : verts) {
+                if (std::fabs(v.x - wx) < 1e-3f && std::fabs(v.y - wy) < 1e-3f) {
+                    found = true;
+                    EXPECT_FLOAT_EQ(v.s, k[2]);
+                    EXPECT_FLOAT_EQ(v.t, k[3]);
+                    EXPECT_NEAR(v.a, std::max(0.0f, p.life), 1e-6f);
+                    EXPECT_EQ(v.r, 1.0f);
+                }
+            }
+            EXPECT_TRUE(found) << "particle " << i << " corner (" << k[0] << ", " << k[1] << ")";
+        }
+    }
+    // What the base drawing leaves behind.
+    EXPECT_TRUE(glFlag(GL_LIGHTING));
+    EXPECT_FALSE(glFlag(GL_BLEND));
+    EXPECT_FALSE(glFlag(GL_CULL_FACE));
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_TRUE);
+    EXPECT_EQ(glInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(glInt(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+}
+
+TEST(ParticleFramework, EmptySystemDrawsNothing) {
+    ZZ_REQUIRE_GL();
+    NoiseTexture* saved = g_particleTexture;
+    g_particleTexture = nullptr;
+    ParticleSystem ps(-3, "dust", "parent");
+    EXPECT_TRUE(ps.particles.empty());
+    ps.position = Vector3(1, 2, 3);
+    ps.update(1.0f, turnedParent());
+    EXPECT_FLOAT_EQ(ps.position.x, 8.0f);
+    parttest::setUpEyeSpace(kIdentityGl);
+    const auto prims = parttest::capture([&] { ps.draw(); });
+    g_particleTexture = saved;
+    EXPECT_TRUE(prims.empty());
+}
