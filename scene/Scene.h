@@ -73,8 +73,13 @@ public:
     int readScaleTrack(Stream* stream, void* handle, SceneNode* node);
     int readFloatTrack(Stream* stream, void* handle, FloatTrack* track);
 
+    struct Reader;  // bounded cursor of the load in progress (scene/SceneFile.cpp)
+
 private:
-    struct Reader;  // bounded cursor of the load in progress
+    int readAnimation(SceneNode* node);
+    int readHead(SceneNode** node, int kind);
+    int attachById(SceneNode* node);
+    void clearForLoad();
     Reader* reader_ = nullptr;
 };
 

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libswscale/swscale.h>
 }
@@ -160,7 +161,11 @@ bool decodeUntil(AviGetFrame* g, LONG index) {
 
 }  // namespace
 
-void AVIFileInit() { ++g_aviFileUsers; }
+void AVIFileInit() {
+    // The program logs nothing; a damaged file is reported by the results alone.
+    av_log_set_level(AV_LOG_QUIET);
+    ++g_aviFileUsers;
+}
 
 void AVIFileExit() {
     if (g_aviFileUsers > 0) --g_aviFileUsers;
@@ -278,7 +283,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, LPBITMAPINFOHEADER wanted) {
     if (ok) {
         g->stride = vfw::dibStride(s->width);
         try {
-            g->dib.assign(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(g->stride) * s->height, 0);
+            g->dib.assign(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(g->stride) * s->height + vfw::kScalerSlack, 0);
         } catch (...) {
             ok = false;
         }

@@ -1,9 +1,10 @@
 // DrawDib: stretches a 24-bit DIB into the DIB section selected into a memory dc,
-// with libswscale. Bottom-up pictures are walked with negative row strides.
+// with libswscale.
 extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <new>
 
 #include "platform/vfw/internal.h"
@@ -40,35 +41,31 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
         int64_t{yDst} + dyDst > dib.height)
         return FALSE;
 
+    // Rectangles are measured from the top; memory rows of a bottom-up picture
+    // run from its bottom. Each rectangle is taken as it lies in memory, with
+    // positive strides; when the two orientations differ, the rows are reversed
+    // afterwards.
     const int srcStride = vfw::dibStride(static_cast<int>(srcWidth));
-    const uint8_t* srcBase = static_cast<const uint8_t*>(bits);
-    const uint8_t* srcTop;  // first pixel of the rectangle's top row
-    int srcStep;
-    if (srcTopDown) {
-        srcTop = srcBase + static_cast<size_t>(ySrc) * srcStride + static_cast<size_t>(xSrc) * 3;
-        srcStep = srcStride;
-    } else {
-        srcTop = srcBase + static_cast<size_t>(srcHeight - 1 - ySrc) * srcStride + static_cast<size_t>(xSrc) * 3;
-        srcStep = -srcStride;
-    }
-    uint8_t* dstTop;
-    int dstStep;
-    if (dib.topDown) {
-        dstTop = dib.bits.data() + static_cast<size_t>(yDst) * dib.stride + static_cast<size_t>(xDst) * 3;
-        dstStep = dib.stride;
-    } else {
-        dstTop = dib.bits.data() + static_cast<size_t>(dib.height - 1 - yDst) * dib.stride +
-                 static_cast<size_t>(xDst) * 3;
-        dstStep = -dib.stride;
-    }
-
+    const int64_t srcFirstRow = srcTopDown ? ySrc : srcHeight - ySrc - dySrc;
+    const uint8_t* srcFirst = static_cast<const uint8_t*>(bits) + static_cast<size_t>(srcFirstRow) * srcStride +
+                              static_cast<size_t>(xSrc) * 3;
+    const int64_t dstFirstRow = dib.topDown ? yDst : int64_t{dib.height} - yDst - dyDst;
+    uint8_t* dstFirst = dib.bits.data() + static_cast<size_t>(dstFirstRow) * dib.stride + static_cast<size_t>(xDst) * 3;
+    const bool reverseRows = srcTopDown != dib.topDown;
     drawDib->scaler = sws_getCachedContext(drawDib->scaler, dxSrc, dySrc, AV_PIX_FMT_BGR24, dxDst, dyDst,
                                            AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!drawDib->scaler) return FALSE;
-    const uint8_t* srcPlanes[4] = {srcTop, nullptr, nullptr, nullptr};
-    const int srcStrides[4] = {srcStep, 0, 0, 0};
-    uint8_t* dstPlanes[4] = {dstTop, nullptr, nullptr, nullptr};
-    const int dstStrides[4] = {dstStep, 0, 0, 0};
-    return sws_scale(drawDib->scaler, srcPlanes, srcStrides, 0, dySrc, dstPlanes, dstStrides) == dyDst ? TRUE
-                                                                                                    : FALSE;
+    const uint8_t* srcPlanes[4] = {srcFirst, nullptr, nullptr, nullptr};
+    const int srcStrides[4] = {srcStride, 0, 0, 0};
+    uint8_t* dstPlanes[4] = {dstFirst, nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {dib.stride, 0, 0, 0};
+    if (sws_scale(drawDib->scaler, srcPlanes, srcStrides, 0, dySrc, dstPlanes, dstStrides) != dyDst) return FALSE;
+    if (reverseRows) {
+        const size_t rowBytes = static_cast<size_t>(dxDst) * 3;
+        for (int a = 0, b = dyDst - 1; a < b; ++a, --b)
+            std::swap_ranges(dstFirst + static_cast<size_t>(a) * dib.stride,
+                             dstFirst + static_cast<size_t>(a) * dib.stride + rowBytes,
+                             dstFirst + static_cast<size_t>(b) * dib.stride);
+    }
+    return TRUE;
 }

@@ -58,7 +58,7 @@ HBITMAP CreateDIBSection(HDC /*dc*/, const BITMAPINFO* info, UINT usage, void** 
     bitmap->topDown = h.biHeight < 0;
     bitmap->stride = vfw::dibStride(bitmap->width);
     try {
-        bitmap->bits.assign(static_cast<size_t>(bitmap->stride) * bitmap->height, 0);
+        bitmap->bits.assign(static_cast<size_t>(bitmap->stride) * bitmap->height + vfw::kScalerSlack, 0);
     } catch (...) {
         delete bitmap;
         return nullptr;

@@ -1,6 +1,7 @@
 // Shared state of the video stand-in: memory device contexts and DIB sections.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,10 @@ namespace vfw {
 // Largest picture accepted anywhere in the stand-in: sides and area.
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 4096 * 4096;
+
+// Bytes kept after every picture buffer that libswscale writes: its SIMD
+// converters store whole blocks of pixels and may pass the end of a row.
+constexpr size_t kScalerSlack = 256;
 
 // Bytes a row of a 24-bit DIB of `width` pixels: padded to four.
 inline int dibStride(int width) { return (width * 3 + 3) & ~3; }

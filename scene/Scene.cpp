@@ -1,0 +1,131 @@
+// The per-frame pipeline of a scene: tree update, camera, materials, the
+// breadth-first render queue with frustum culling, lights; then the draw passes.
+#include "scene/Scene.h"
+
+#include <cstring>
+
+#include "scene/Camera.h"
+#include "scene/ParticleSystem.h"
+#include "scene/TriangleGroup.h"
+
+Scene::~Scene() {
+    delete root;
+    root = nullptr;
+}
+
+SceneNode* findNodeByName(SceneNode* from, const char* name) {
+    if (from == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    if (from->name != nullptr && std::strcmp(from->name, name) == 0) {
+        return from;
+    }
+    for (SceneNode* child : from->children) {
+        if (SceneNode* found = findNodeByName(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+SceneNode* findNodeById(SceneNode* from, int id) {
+    if (from == nullptr) {
+        return nullptr;
+    }
+    if (from->id == id) {
+        return from;
+    }
+    for (SceneNode* child : from->children) {
+        if (SceneNode* found = findNodeById(child, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+SceneNode* Scene::findNode(const char* name) const { return findNodeByName(root, name); }
+
+int Scene::update(float frame) {
+    if (root != nullptr) {
+        root->update(frame, g_matIdentity);
+    }
+    activeCamera = nullptr;
+    if (!cameras.empty()) {
+        const int n = static_cast<int>(cameras.size());
+        int index = cameraIndex % n;
+        if (index < 0) {
+            index += n;  // a negative index counts back from the last camera
+        }
+        activeCamera = cameras[static_cast<size_t>(index)];
+        activeCamera->prepare();
+        activeCamera->apply();
+    }
+    materials.update(frame / static_cast<float>(frameRate != 0 ? frameRate : 30u));
+    buildRenderQueue();
+    lights.setup();
+    return 1;
+}
+
+void Scene::buildRenderQueue() {
+    if (root == nullptr) {
+        return;
+    }
+    traversal.push_back(root);
+    while (!traversal.empty()) {
+        SceneNode* node = traversal.front();
+        traversal.pop_front();
+        if (node->hidden) {
+            continue;
+        }
+        if (node->type == kNodeMesh) {
+            // Without a camera nothing is culled.
+            if (activeCamera != nullptr && node->worldBoxValid && activeCamera->isCulled(node->worldBox)) {
+                continue;
+            }
+            for (TriangleListBase* group : static_cast<MeshNode*>(node)->groups) {
+                if (group->transparent == 1) {
+                    transparentQueue.push_back(group);
+                } else {
+                    opaqueQueue.push_back(group);
+                }
+            }
+        }
+        for (SceneNode* child : node->children) {
+            traversal.push_back(child);
+        }
+    }
+}
+
+void Scene::draw() {
+    for (TriangleListBase* group : opaqueQueue) {
+        group->draw();
+    }
+    if (!skipParticles) {
+        for (ParticleRoot* system : particleSystems) {
+            system->draw();
+        }
+    }
+    if (!skipTransparent) {
+        for (TriangleListBase* group : transparentQueue) {
+            group->draw();
+        }
+    }
+    if (showBounds && root != nullptr) {
+        root->drawDebug();
+    }
+    opaqueQueue.clear();
+    transparentQueue.clear();
+}
+
+void Scene::drawParticleSystems() {
+    for (ParticleRoot* system : particleSystems) {
+        system->draw();
+    }
+}
+
+void Scene::drawQueue() {
+    for (TriangleListBase* group : transparentQueue) {
+        group->draw();
+    }
+    transparentQueue.clear();
+}
