@@ -8,8 +8,7 @@
 EndScrollEffect::EndScrollEffect(float period)
     : depthState(new DepthState), texture(g_textureManager.load("endscroll.jpg", false, GL_RGB)), period(period) {}
 
-// The texture stays with the texture manager until it is destroyed itself.
-EndScrollEffect::~EndScrollEffect() = default;
+EndScrollEffect::~EndScrollEffect() { g_textureManager.release(texture); }
 
 int EndScrollEffect::init() {
     depthState->depthTest = 1;

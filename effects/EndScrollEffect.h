@@ -12,7 +12,7 @@ class EndScrollEffect : public Effect {
 public:
     // Loads the picture at once (while the loading screen is up).
     explicit EndScrollEffect(float period);
-    ~EndScrollEffect() override;
+    ~EndScrollEffect() override;  // gives the texture back
 
     int init() override;
     int render(float t) override;

@@ -8,6 +8,10 @@
 
 FrontFadeInEffect::FrontFadeInEffect() = default;
 
+FrontFadeInEffect::~FrontFadeInEffect() {
+    if (texture != 0) g_textureManager.release(texture);
+}
+
 int FrontFadeInEffect::init() {
     texture = g_textureManager.load("front.jpg", false, GL_RGBA);
     return 1;

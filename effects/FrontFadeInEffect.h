@@ -8,6 +8,7 @@
 class FrontFadeInEffect : public Effect {
 public:
     FrontFadeInEffect();
+    ~FrontFadeInEffect() override;  // gives the texture back
 
     int init() override;
     int render(float t) override;

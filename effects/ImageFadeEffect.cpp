@@ -36,6 +36,11 @@ ImageFadeEffect::ImageFadeEffect(std::string image, float period, int flags, flo
 ImageFadeEffect::ImageFadeEffect(std::string image, std::string mask, float period, int flags, float alpha)
     : period(period), image(std::move(image)), mask(std::move(mask)), alpha(alpha), flags(flags) {}
 
+// Every reference taken is handed back, so the texture goes with its last user.
+ImageFadeEffect::~ImageFadeEffect() {
+    if (texture != 0) g_textureManager.release(texture);
+}
+
 int ImageFadeEffect::init() {
     // Exact compare: "None" or "NONE" name a mask file.
     if (mask == "none")

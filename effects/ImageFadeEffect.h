@@ -25,6 +25,7 @@ class ImageFadeEffect : public Effect {
 public:
     ImageFadeEffect(std::string image, float period, int flags, float alpha);
     ImageFadeEffect(std::string image, std::string mask, float period, int flags, float alpha);
+    ~ImageFadeEffect() override;  // gives the texture back
 
     int init() override;
     int render(float t) override;

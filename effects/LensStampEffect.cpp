@@ -42,9 +42,11 @@ int LensStampEffect::render(float) {
     screensteps::texturedQuad(768.0f, 0.0f, 1024.0f, 16.0f);
 
     // Directly: the cache keeps believing what the depth state asked for.
+    // Lighting back on too, as every 2D effect leaves it for the 3D parts.
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
 
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -127,7 +127,10 @@ void OverlayEffect::drawVariant(int variant, float t) {
     glDisable(GL_DEPTH_TEST);
     for (int i = 0; i < 3; ++i) fullQuad(pictures[i], opacities[i]);
     // Directly: the cache keeps believing what the depth state asked for.
+    // Colour white and lighting on, as every 2D effect leaves them for the 3D parts.
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_LIGHTING);
 }

@@ -1,0 +1,211 @@
+// The image fade on the headless context: opacity, blending, clears and texture
+// window per flag word, the opacity mask, the simple form, the state it leaves
+// and pictures that do not load.
+#include "effects/ImageFadeEffect.h"
+
+#include <cmath>
+#include <memory>
+
+#include "tests/effects/EffectFixture.h"
+
+namespace {
+
+using fxtest::kFailed;
+using fxtest::level;
+
+class ImageFadeEffectTest : public fxtest::EffectTest {
+protected:
+    void prepare(ImageFadeEffect& effect) { effect.init(); }
+    void expectStateLeft() {
+        EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
+        EXPECT_FALSE(enabled(GL_BLEND));
+        EXPECT_TRUE(enabled(GL_DEPTH_TEST));
+        EXPECT_TRUE(enabled(GL_CULL_FACE));
+        EXPECT_TRUE(enabled(GL_LIGHTING));
+        EXPECT_TRUE(enabled(GL_TEXTURE_2D));
+        EXPECT_EQ(currentColour()[3], 1.0f);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+};
+
+const double k314 = static_cast<double>(3.14f);
+
+struct FadeCase {
+    const char* what;
+    int flags;
+    float alpha;
+    float period;
+    float t;
+    double opacity;   // expected
+    bool additive;
+    bool clearsColour;
+    bool clearsDepth;
+};
+
+TEST_F(ImageFadeEffectTest, FlagWordsSetOpacityBlendAndClears) {
+    const FadeCase cases[] = {
+        {"0x52 at the peak", 0x52, 1.0f, 2.0f, 1.0f, std::sin(1.0 * k314 / 2), false, false, true},
+        {"0x52 rising", 0x52, 1.0f, 2.0f, 0.5f, std::sin(0.5 * k314 / 2), false, false, true},
+        {"0x52 scaled", 0x52, 0.5f, 4.0f, 1.0f, 0.5 * std::sin(k314 / 4), false, false, true},
+        {"0x4a early", 0x4a, 0.6f, 2.0f, 0.1f, 0.6, false, false, true},
+        {"0x4a late", 0x4a, 0.6f, 2.0f, 1.9f, 0.6, false, false, true},
+        {"0x252 added", 0x252, 0.5f, 2.0f, 0.5f, 0.5 * std::sin(0.5 * k314 / 2), true, false, true},
+        {"0 clears nothing", 0x0, 0.3f, 2.0f, 1.0f, 0.3, false, false, false},
+        {"0x1 clears colour", 0x1, 0.5f, 2.0f, 1.0f, 0.5, false, true, false},
+        {"0x8 alone changes nothing", 0x8, 0.3f, 2.0f, 1.0f, 0.3, false, false, false},
+        {"pulse", 0x810, 1.0f, 2.0f, 0.1f,
+         (1.0 + 0.3 * std::sin(12.56 * 0.1)) * std::sin(0.1 * k314 / 2), false, false, false},
+    };
+    putSolid("white.jpg", {255, 255, 255});
+    for (const FadeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFadeEffect effect("white.jpg", c.period, c.flags, c.alpha);
+        prepare(effect);
+        ASSERT_NE(effect.texture, kFailed);
+        fill(0.4f, 0.4f, 0.4f, 0.5);
+        EXPECT_EQ(effect.render(c.t), 1);
+        const double below = c.clearsColour ? 0.0 : 102.0 / 255.0;
+        const int expected = c.additive ? level(below + c.opacity) : level(c.opacity + below * (1.0 - c.opacity));
+        for (auto [x, y] : {std::pair<int, int>{320, 240}, {5, 5}, {635, 475}}) {
+            auto px = at(x, y, 640, 480);
+            EXPECT_LEVEL(px[0], expected) << "at " << x << "," << y;
+        }
+        EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+        EXPECT_EQ(integer(GL_BLEND_DST), c.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_NEAR(depthAt(500, 400), c.clearsDepth ? 1.0 : 0.5, 1e-3);
+        expectStateLeft();
+    }
+}
+
+TEST_F(ImageFadeEffectTest, TextureWindowAndRowOrder) {
+    // 256 x 128: the 160 x 120 window at the start red, the rest blue.
+    putPicture("window.jpg", testjpeg::colourPicture(256, 128, [](int x, int y) {
+                   return x < 160 && y < 120 ? testjpeg::Rgb{230, 20, 20} : testjpeg::Rgb{20, 20, 230};
+               }));
+    ImageFadeEffect windowed("window.jpg", 2.0f, 0x2, 1.0f);
+    prepare(windowed);
+    fill(0, 0, 0);
+    windowed.render(0.0f);
+    for (auto [x, y] : {std::pair<int, int>{320, 240}, {625, 20}, {625, 470}, {10, 20}}) {
+        auto px = at(x, y, 640, 480);
+        EXPECT_GT(px[0], 200) << "windowed at " << x << "," << y;
+        EXPECT_LT(px[2], 60) << "windowed at " << x << "," << y;
+    }
+
+    ImageFadeEffect full("window.jpg", 2.0f, 0x42, 1.0f);
+    prepare(full);
+    fill(0, 0, 0);
+    full.render(0.0f);
+    // The texture's first rows at the top of the screen, its last at the bottom.
+    EXPECT_GT(at(100, 470, 640, 480)[0], 200);
+    EXPECT_GT(at(100, 10, 640, 480)[2], 200);
+    EXPECT_GT(at(630, 240, 640, 480)[2], 200);
+}
+
+TEST_F(ImageFadeEffectTest, MaskCutsThePictureOut) {
+    putSolid("red.jpg", {230, 20, 20});
+    folder_.putJpeg("textures/halfmask.jpg",
+                    testjpeg::colourPicture(64, 64, [](int x, int) {
+                        return x < 32 ? testjpeg::Rgb{255, 255, 255} : testjpeg::Rgb{0, 0, 0};
+                    }));
+    ImageFadeEffect effect("red.jpg", "halfmask.jpg", 2.0f, 0x4a, 1.0f);
+    prepare(effect);
+    ASSERT_NE(effect.texture, kFailed);
+    fill(0, 0.4f, 0);
+    effect.render(0.5f);
+    // With the 0.625 window, the mask's white half covers the screen's left 0.8.
+    auto left = at(100, 240, 640, 480);
+    auto right = at(600, 240, 640, 480);
+    EXPECT_GT(left[0], 210);
+    EXPECT_LT(left[1], 40);
+    EXPECT_LT(right[0], 20);
+    EXPECT_LEVEL(right[1], 102);
+    EXPECT_TRUE(win32test::takeMessageBoxes().empty());
+}
+
+TEST_F(ImageFadeEffectTest, EntriesShareThePictureAndGiveItBack) {
+    putSolid("shared.jpg", {255, 255, 255});
+    auto first = std::make_unique<ImageFadeEffect>("shared.jpg", 2.0f, 0x52, 1.0f);
+    auto second = std::make_unique<ImageFadeEffect>("shared.jpg", 3.0f, 0x4a, 0.5f);
+    auto unused = std::make_unique<ImageFadeEffect>("shared.jpg", 3.0f, 0x4a, 0.5f);
+    first->init();
+    second->init();
+    EXPECT_EQ(first->texture, second->texture);
+    const GLuint id = first->texture;
+    EXPECT_EQ(refCount(id), 2);
+    unused.reset();  // never initialised: nothing to give back
+    first.reset();
+    EXPECT_EQ(refCount(id), 1);
+    second.reset();
+    EXPECT_EQ(refCount(id), 0);
+}
+
+TEST_F(ImageFadeEffectTest, OnlyLowerCaseNoneMeansNoMask) {
+    putSolid("plain.jpg", {200, 200, 200});
+    ImageFadeEffect plain("plain.jpg", "none", 2.0f, 0x4a, 1.0f);
+    prepare(plain);
+    EXPECT_NE(plain.texture, kFailed);
+    EXPECT_TRUE(win32test::takeMessageBoxes().empty());
+
+    ImageFadeEffect named("plain.jpg", "None", 2.0f, 0x4a, 1.0f);
+    prepare(named);
+    EXPECT_EQ(named.texture, kFailed);
+    auto boxes = win32test::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("None"), std::string::npos) << boxes[0].text;
+}
+
+TEST_F(ImageFadeEffectTest, SimpleWordDrawsOpaqueOrAdded) {
+    putSolid("grey.jpg", {128, 128, 128});
+    ImageFadeEffect opaque("grey.jpg", 2.0f, ImageFadeFlags::Simple, 1.0f);
+    prepare(opaque);
+    fill(0.4f, 0.4f, 0.4f, 0.5);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    EXPECT_EQ(opaque.render(3.0f), 1);
+    EXPECT_LEVEL(at(320, 240, 640, 480)[0], 128);
+    EXPECT_NEAR(depthAt(500, 400), 0.5, 1e-3);  // no clear
+    expectStateLeft();
+
+    ImageFadeEffect added("grey.jpg", 2.0f, ImageFadeFlags::Simple, 0.5f);
+    prepare(added);
+    fill(0.4f, 0.4f, 0.4f);
+    added.render(0.0f);
+    EXPECT_LEVEL(at(320, 240, 640, 480)[0], level((102 + 0.5 * 128) / 255.0));
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE);
+    expectStateLeft();
+}
+
+TEST_F(ImageFadeEffectTest, ModulateFlagAsksForAValidBlend) {
+    putSolid("half.jpg", {128, 128, 128});
+    ImageFadeEffect effect("half.jpg", 2.0f, 0x400, 1.0f);
+    prepare(effect);
+    fill(0.4f, 0.4f, 0.4f);
+    effect.render(0.0f);
+    EXPECT_EQ(integer(GL_BLEND_DST), GL_SRC_COLOR);
+    // picture × 1 + frame × picture
+    EXPECT_LEVEL(at(320, 240, 640, 480)[0], level((128 + 102 * 128 / 255.0) / 255.0));
+    expectStateLeft();
+}
+
+TEST_F(ImageFadeEffectTest, MissingPictureStillRendersSafely) {
+    ImageFadeEffect effect("missing.jpg", 2.0f, 0x52, 1.0f);
+    EXPECT_EQ(effect.texture, 0u);
+    EXPECT_EQ(effect.init(), 1);
+    EXPECT_EQ(effect.texture, kFailed);
+    auto boxes = win32test::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "missing.jpg not found!");
+    fill(0, 0, 0);
+    EXPECT_EQ(effect.render(1.0f), 1);
+    expectStateLeft();
+
+    ImageFadeEffect masked("missing.jpg", "missingmask.jpg", 2.0f, 0x252, 1.0f);
+    masked.init();
+    EXPECT_EQ(masked.texture, kFailed);
+    EXPECT_FALSE(win32test::takeMessageBoxes().empty());
+    EXPECT_EQ(masked.render(1.0f), 1);
+    expectStateLeft();
+}
+
+}  // namespace
