@@ -17,6 +17,7 @@
 #include "runtime/Resources.h"
 #include "runtime/Timeline.h"
 #include "runtime/WindowProc.h"
+#include "scene/NoiseTexture.h"
 
 #ifndef GL_TEXTURE_COMPRESSION_HINT_ARB
 #define GL_TEXTURE_COMPRESSION_HINT_ARB 0x84EF
@@ -133,8 +134,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 }
 
 void loadDemoData() {
-    // The shared 32 x 32 particle noise texture ("particle sys smoke") is
-    // created and loaded first here once the noise textures exist.
+    g_particleTexture = new NoiseTexture("particle sys smoke", 32, 32);
+    g_particleTexture->load();
     g_spectrum = new float[512]();
     g_extensionLoader.load();
     g_textureManager.init();

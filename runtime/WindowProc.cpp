@@ -6,6 +6,7 @@
 #include "runtime/GlApi.h"
 #include "runtime/Timeline.h"
 #include "runtime/WinMain.h"
+#include "scene/NoiseTexture.h"
 
 float g_now = 0.0f;
 
@@ -86,8 +87,7 @@ void paintFrame(HDC* dc) {
 }
 
 void shutdownDemo() {
-    // The particle noise texture is deleted here through its virtual
-    // destructor once the noise textures exist; until then none is made.
+    delete g_particleTexture;
     g_particleTexture = nullptr;
     delete[] g_spectrum;
     g_spectrum = nullptr;

@@ -140,6 +140,7 @@ TEST_F(EntryTest, WindowedViewportFollowsResizesAndEscEnds) {
     EXPECT_TRUE(seen.destroyed);
     EXPECT_TRUE(seen.contextCurrentAtDestroy);
     EXPECT_EQ(g_spectrum, nullptr);
+    EXPECT_EQ(g_particleTexture, nullptr);
     EXPECT_EQ(g_hglrc, nullptr);
     EXPECT_EQ(win32test::currentTopWindow(), nullptr);
     EXPECT_TRUE(g_timeline.layers.empty());
@@ -171,6 +172,7 @@ TEST_F(EntryTest, RunsToThe315SecondEndByItself) {
     EXPECT_TRUE(g_timeline.layers.empty());
     EXPECT_NE(win32test::currentTopWindow(), nullptr);
     EXPECT_NE(g_spectrum, nullptr) << "shutdownDemo runs on Esc only";
+    EXPECT_NE(g_particleTexture, nullptr) << "shutdownDemo runs on Esc only";
 }
 
 TEST_F(EntryTest, EscInFullScreenFreesTheBuffersAndEndsWithZero) {
@@ -193,6 +195,7 @@ TEST_F(EntryTest, EscInFullScreenFreesTheBuffersAndEndsWithZero) {
     win32test::currentDisplayMode(&w, &h);
     EXPECT_EQ(w, 0) << "back to the desktop";
     EXPECT_EQ(g_spectrum, nullptr);
+    EXPECT_EQ(g_particleTexture, nullptr);
     EXPECT_EQ(win32test::currentTopWindow(), nullptr);
 }
 
