@@ -9,6 +9,7 @@
 #include "resources/DataArchive.h"
 #include "resources/TextureManager.h"
 #include "runtime/DemoGlobals.h"
+#include "runtime/DemoScript.h"
 #include "runtime/DemoSettings.h"
 #include "runtime/ExtensionLoader.h"
 #include "runtime/GlApi.h"
@@ -28,11 +29,6 @@ constexpr char kMusicFile[] = "music/do_veziva.mp3";
 constexpr DWORD kMixFrequency = 44100;
 constexpr DWORD kInitFlags = 16;
 constexpr DWORD kStreamFlags = 2;
-constexpr int kTimelineLayers = 5;
-
-// The script's layers are created where the demo script is built; its 49
-// entries and the loading screen join there with their effects.
-void buildDemoScript() { g_timeline.createLayers(kTimelineLayers); }
 
 }  // namespace
 
@@ -106,12 +102,14 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         }
     }
 
-    // 12. The loading screen and the demo script.
-    buildDemoScript();
+    // 12. The loading screen and, behind it, the demo script.
+    LoadingScreen* loadingScreen = new LoadingScreen();
+    loadingScreen->show();
+    buildDemoScript(*loadingScreen);
 
-    // 13, 14. Every effect's init; the loading-screen pictures are deleted
-    // here once the loading screen draws them.
+    // 13, 14. Every effect's init; the loading-screen pictures go.
     g_timeline.prepare();
+    delete loadingScreen;
     onLoadingDone();
 
     // 15 to 17. Audio output, the clock, the music.

@@ -160,9 +160,10 @@ if [ -n "$window" ]; then
   sleep 2  # a hundred frames or so
   geometry="$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
   [ "$geometry" = "640x480" ] || fail "the window is $geometry, not 640x480"
-  # The frames are black (the band and around it); the root around the window stays white.
-  shot="$(xwd -id "$window" -silent | convert xwd:- -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null)"
-  [ "$shot" = "0" ] || fail "the window is not black: brightest grey $shot"
+  # The show draws only inside the 2:1 band (0, 80, 640, 320): the bars above
+  # and below it stay black; the root around the window stays white.
+  shot="$(xwd -id "$window" -silent | convert xwd:- -crop 640x60+0+0 -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null)"
+  [ "$shot" = "0" ] || fail "the bar above the band is not black: brightest grey $shot"
   root="$(xwd -root -silent | convert xwd:- -crop 100x100+0+0 -colorspace Gray -format "%[fx:minima]" info: 2>/dev/null)"
   [ "$root" = "1" ] || fail "the root window is not white around the demo: darkest grey $root"
   children="$(pgrep -P "$demo_pid" || true)"

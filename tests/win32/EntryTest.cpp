@@ -88,6 +88,9 @@ TEST_F(EntryTest, WindowedViewportFollowsResizesAndEscEnds) {
     win32test::runAt(kStart, [&] {
         window = win32test::currentTopWindow();
         atStart = viewport();
+        // Without the script's effects, which set matrices of their own every frame.
+        g_timeline.clear();
+        g_timeline.createLayers(5);
         g_timeline.add(new ObservingEffect(&seen), 0, 0.0f, 1000.0f);
         win32test::recordDefaultHandling(true);
         win32test::pressKey(window, VK_F1);
@@ -233,7 +236,8 @@ TEST_F(EntryTest, TheDataArchiveGivesTheMarkedNamesOrOneBox) {
         }
         EXPECT_EQ(dataBoxes, withArchive ? 0 : 1);
         EXPECT_EQ(g_textureManager.markedNames, withArchive ? marked : std::vector<std::string>{});
-        EXPECT_EQ(g_textureManager.searchPaths, std::vector<std::string>{"textures"});
+        // The loading screen's logo adds "tex1" for the rest of the run.
+        EXPECT_EQ(g_textureManager.searchPaths, (std::vector<std::string>{"textures", "tex1"}));
     }
 }
 
