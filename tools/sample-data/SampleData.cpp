@@ -48,10 +48,12 @@ enum class Art { Gradient, Rings, Checker, Text, Sky, Dot, Gloss, Smoke };
 
 // True inside the text-like blocks of a picture: rows of word-sized bars on an
 // 8-pixel grid, laid out from the seed. A picture and its mask share the seed.
+// Tall pictures (a scroll) get proportionally more rows.
 bool inText(int x, int y, int w, int h, uint32_t seed) {
-    int row = (y * 12) / h;                 // 12 rows
-    int inRow = (y * 12) % h * 8 / h;       // eighths within the row
-    if (row < 2 || row > 9 || inRow < 2 || inRow > 5) return false;
+    const int rows = 12 * std::max(1, h / w);
+    int row = (y * rows) / h;
+    int inRow = (y * rows) % h * 8 / h;     // eighths within the row
+    if (row < 2 || row > rows - 3 || inRow < 2 || inRow > 5) return false;
     int cell = (x * 32) / w;                // 32 columns of cells
     if (cell < 3 || cell > 28) return false;
     uint32_t v = hashOf(std::to_string(seed) + ":" + std::to_string(row) + ":" + std::to_string(cell / 3));
@@ -132,7 +134,7 @@ std::vector<PictureSpec> pictures() {
         // Effects of the script.
         {"textures/front.jpg", Art::Text, 512, 512, ""},
         {"textures/lens.jpg", Art::Gloss, 256, 256, ""},
-        {"textures/endscroll.jpg", Art::Text, 512, 512, ""},
+        {"textures/endscroll.jpg", Art::Text, 256, 1024, ""},
         {"textures/endscrollback.jpg", Art::Gradient, 512, 512, ""},
         {"textures/overlay1.jpg", Art::Rings, 256, 256, ""},
         {"textures/overlay2.jpg", Art::Checker, 256, 256, ""},
