@@ -218,6 +218,7 @@ TEST_F(SampleDataTest, EverySceneLoadsFromTheArchiveWithWhatItsPartLooksUp) {
     DataArchive archive;
     ASSERT_EQ(archive.open("scenes.dat"), 1);
     int largest = 0;
+    size_t particleSystems = 0;
     for (const SceneNeeds& needs : kScenes) {
         SCOPED_TRACE(needs.member);
         char* block = nullptr;
@@ -241,6 +242,7 @@ TEST_F(SampleDataTest, EverySceneLoadsFromTheArchiveWithWhatItsPartLooksUp) {
             for (const char* material : needs.materials) {
                 EXPECT_NE(scene.materials.findByName(material), nullptr) << material;
             }
+            particleSystems += scene.particleSystems.size();
             int triangles = trianglesUnder(scene.root);
             EXPECT_GT(triangles, 5000);
             largest = std::max(largest, triangles);
@@ -255,6 +257,7 @@ TEST_F(SampleDataTest, EverySceneLoadsFromTheArchiveWithWhatItsPartLooksUp) {
         std::free(block);
     }
     EXPECT_GE(largest, 30000);
+    EXPECT_GE(particleSystems, 9u);  // at least one of each particle class across the set
     for (const auto& box : win32test::takeMessageBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
     win32test::recordMessageBoxes(false);
 }
