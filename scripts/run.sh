@@ -8,19 +8,15 @@ cd "$here"
 scripts/install-deps.sh
 
 build="${ZZ_RUN_BUILD_DIR:-build-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZZ_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZZ_BUILD_TESTS=ON -DZZ_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target zuzirura sample-data
 
 data="${1:-}"
 if [ -z "$data" ]; then
   data="$build/sample-data"
-  if [ ! -f "$data/scenes.dat" ]; then
-    if [ -x "$build/tools/sample-data/sample-data" ]; then
-      "$build/tools/sample-data/sample-data" "$data"
-    else
-      echo "run.sh: the sample data tool is not built yet: running without data" >&2
-      mkdir -p "$data"
-    fi
+  # The music is written last: its presence marks a complete set.
+  if [ ! -f "$data/music/do_veziva.mp3" ]; then
+    "$build/tools/sample-data/sample-data" "$data"
   fi
 fi
 
