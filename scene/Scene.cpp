@@ -67,6 +67,10 @@ int Scene::update(float frame) {
 }
 
 void Scene::buildRenderQueue() {
+    // Each update queues afresh: effects that update a scene only for its camera
+    // and never draw it would otherwise grow the queues every frame.
+    opaqueQueue.clear();
+    transparentQueue.clear();
     if (root == nullptr) {
         return;
     }

@@ -276,6 +276,14 @@ TEST_F(ScenePipeline, DrawOrderAndCulling) {
     scene.draw();
     EXPECT_EQ(g_log, (std::vector<std::string>{"p:a", "p:b"}));
 
+    // Updates with no draw between them (a scene updated only for its camera)
+    // queue each visible group once, not once per update.
+    g_log.clear();
+    scene.update(0);
+    scene.update(0);
+    scene.draw();
+    EXPECT_EQ(g_log, expected);
+
     g_log.clear();
     scene.skipParticles = true;
     scene.skipTransparent = true;
