@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "effects/SimpleMesh.h"
-#include "runtime/DemoGlobals.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The reader pulls in the data archive and, through the program's globals,
-    // the texture manager, which needs the demo's globals: using one here makes
-    // the static link take them in before the libraries that need them.
-    if (g_hglrc) return 0;
     if (size > (1u << 24)) return 0;
     // A block of exactly the input's size, so reads past it are caught.
     char* block = static_cast<char*>(std::malloc(size ? size : 1));
