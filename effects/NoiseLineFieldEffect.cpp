@@ -6,39 +6,7 @@
 #include "runtime/RenderStateCache.h"
 #include "scene/Scene.h"
 
-NoiseLineFieldEffect::NoiseLineFieldEffect() {
-    scene = new Scene();
-    loadSceneMember(scene, "scenes/plan.ksf");
-    scene->cameraIndex = 2;
-    depthState = new DepthState();
-}
-
-NoiseLineFieldEffect::~NoiseLineFieldEffect() {
-    delete scene;
-    delete depthState;
-    closeLineVideo(video);
-}
-
-int NoiseLineFieldEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
-    openLineVideo(video);
-    return 1;
-}
-
-int NoiseLineFieldEffect::render(float t) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    g_renderStateCache.applyDepthState(depthState);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    scene->update(t * 30.0f);
-    drawLineField(t);
-    glPopMatrix();
-    return 1;
-}
+NoiseLineFieldEffect::NoiseLineFieldEffect() : SceneCameraEffect("scenes/plan.ksf", 30.0f) {}
 
 void NoiseLineFieldEffect::drawLineField(float t) {
     currentFrame = video.frameAt(t);

@@ -18,41 +18,13 @@ constexpr int kRedThreshold = 10;
 
 }  // namespace
 
-SphereLinesEffect::SphereLinesEffect(int mode_) : mode(mode_) {
-    scene = new Scene();
-    loadSceneMember(scene, "scenes/plan.ksf");
-    scene->cameraIndex = 2;
-    depthState = new DepthState();
-}
+SphereLinesEffect::SphereLinesEffect(int mode_) : SceneCameraEffect("scenes/plan.ksf", 30.0f), mode(mode_) {}
 
-SphereLinesEffect::~SphereLinesEffect() {
-    delete scene;
-    delete depthState;
-    closeLineVideo(video);
-}
-
-int SphereLinesEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
-    openLineVideo(video);
-    return 1;
-}
-
-int SphereLinesEffect::render(float t) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    g_renderStateCache.applyDepthState(depthState);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    scene->update(t * 30.0f);
+void SphereLinesEffect::drawThroughCamera(float t) {
     if (mode == 1)
         drawVideoLines(t);
     else
         drawNoiseLines(t);
-    glPopMatrix();
-    return 1;
 }
 
 void SphereLinesEffect::drawVideoLines(float t) {

@@ -3,30 +3,19 @@
 // pixel and as long as its red says; drawn through camera 2 of "scenes/plan.ksf".
 #pragma once
 
-#include "effects/VideoTexture.h"
-#include "runtime/Effect.h"
+#include "effects/SceneCameraEffect.h"
 
-class Scene;
-class DepthState;
-
-class SphereLinesEffect : public Effect {
+class SphereLinesEffect : public SceneCameraEffect {
 public:
     explicit SphereLinesEffect(int mode);
-    ~SphereLinesEffect() override;
-    int init() override;
-    int render(float t) override;
 
     void drawVideoLines(float t);
     void drawNoiseLines(float t);
 
     int mode;
-    Scene* scene = nullptr;
-    DepthState* depthState = nullptr;
-    int frameSize = 256;
-    int octaves = 4;
-    float persistence = 0.9f;
-    VideoTexture video;
-    int currentFrame = 0;
+
+protected:
+    void drawThroughCamera(float t) override;
 
 private:
     void drawSphereLines(bool fromNoise, float t);

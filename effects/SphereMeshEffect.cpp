@@ -7,41 +7,11 @@
 #include "runtime/RenderStateCache.h"
 #include "scene/Scene.h"
 
-SphereMeshEffect::SphereMeshEffect() {
-    scene = new Scene();
-    loadSceneMember(scene, "scenes/cam1.ksf");
-    scene->cameraIndex = 2;
-    depthState = new DepthState();
+SphereMeshEffect::SphereMeshEffect() : SceneCameraEffect("scenes/cam1.ksf", 15.0f) {
     mesh = loadSimpleMesh("scenes/sphere.kmf");
 }
 
-SphereMeshEffect::~SphereMeshEffect() {
-    delete scene;
-    delete depthState;
-    delete mesh;
-    closeLineVideo(video);
-}
-
-int SphereMeshEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
-    openLineVideo(video);
-    return 1;
-}
-
-int SphereMeshEffect::render(float t) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    g_renderStateCache.applyDepthState(depthState);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    scene->update(t * 15.0f);
-    drawMesh();
-    glPopMatrix();
-    return 1;
-}
+SphereMeshEffect::~SphereMeshEffect() { delete mesh; }
 
 void SphereMeshEffect::drawMesh() {
     glDisable(GL_TEXTURE_2D);
