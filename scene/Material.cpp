@@ -192,32 +192,55 @@ EnvMapMaterial::EnvMapMaterial(const char* name) : TexturedMaterial(name) { kind
 
 EnvMapMaterial::~EnvMapMaterial() { std::free(normalMapName); }
 
+void EnvMapMaterial::decideCapabilities() {
+    cubeMaps_ = hasCubeMaps();
+    registerCombiners_ = hasRegisterCombiners();
+    capabilitiesKnown_ = true;
+}
+
 int EnvMapMaterial::apply(int pass) {
+    if (!capabilitiesKnown_) decideCapabilities();
     if (pass == 0) {
+        unitBeforeApply_ = 0;
+        if (glActiveTextureARB) glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unitBeforeApply_);
         materialActiveTexture(GL_TEXTURE1_ARB);
-        if (hasCubeMaps()) glEnable(GL_TEXTURE_CUBE_MAP_ARB);
+        if (cubeMaps_) glEnable(GL_TEXTURE_CUBE_MAP_ARB);
         materialActiveTexture(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, normalMapTexture);
-        if (hasRegisterCombiners()) glEnable(GL_REGISTER_COMBINERS_NV);
+        if (registerCombiners_) glEnable(GL_REGISTER_COMBINERS_NV);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glScalef(16.0f, 8.0f, 1.0f);
         glMatrixMode(GL_MODELVIEW);
     } else if (pass == 1) {
         materialActiveTexture(GL_TEXTURE1_ARB);
-        if (hasCubeMaps()) glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+        if (cubeMaps_) glDisable(GL_TEXTURE_CUBE_MAP_ARB);
         materialActiveTexture(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, texture);
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glScalef(2.0f, 1.0f, 1.0f);
         glMatrixMode(GL_MODELVIEW);
-        if (hasRegisterCombiners()) glDisable(GL_REGISTER_COMBINERS_NV);
+        if (registerCombiners_) glDisable(GL_REGISTER_COMBINERS_NV);
     }
     return 1;
 }
 
+void EnvMapMaterial::finish() {
+    if (!capabilitiesKnown_) decideCapabilities();
+    glMatrixMode(GL_TEXTURE);
+    materialActiveTexture(GL_TEXTURE1_ARB);
+    if (cubeMaps_) glDisable(GL_TEXTURE_CUBE_MAP_ARB);
+    glLoadIdentity();
+    materialActiveTexture(GL_TEXTURE0_ARB);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    if (registerCombiners_) glDisable(GL_REGISTER_COMBINERS_NV);
+    if (unitBeforeApply_ != 0) materialActiveTexture(static_cast<GLenum>(unitBeforeApply_));
+}
+
 int EnvMapMaterial::load() {
+    decideCapabilities();
     renderState.setDefaults();
     renderState.flags = mapFlags;
     if ((mapFlags & kMapColour) && (mapFlags & kMapNormal)) {

@@ -72,6 +72,10 @@ public:
     virtual int load();
     // Per-frame animation at *seconds of scene time. Returns 1.
     virtual int update(const float* seconds);
+    // Called by a triangle group once it has drawn with this material: undoes
+    // whatever apply set that must not reach later drawing. The base has
+    // nothing to undo.
+    virtual void finish() {}
 
     float opacity = 1.0f;            // 0 to 1
     float ambient[3] = {0, 0, 0};    // not read by drawing
@@ -113,6 +117,8 @@ public:
 // Bump-mapped environment: normal map on unit 0, cube map on unit 1, register
 // combiners. Where the context lacks cube maps or register combiners, their
 // enables are skipped (no GL error, no call through a missing entry point).
+// Which of the two the context has is decided once, at load (or at the first
+// apply of a material that was never loaded).
 class EnvMapMaterial : public TexturedMaterial {
 public:
     explicit EnvMapMaterial(const char* name);
@@ -121,10 +127,22 @@ public:
     // Pass 0 switches the environment on, pass 1 off; others do nothing.
     int apply(int pass) override;
     int load() override;
+    // After the group: texture matrices of units 0 and 1 back to identity, the
+    // cube-map target on unit 1 and the register combiners off, matrix mode
+    // GL_MODELVIEW, and the texture unit that was active before pass 0.
+    void finish() override;
 
     char* normalMapName = nullptr;    // owned, malloc'd, or null
     GLuint normalMapTexture = 0;
     uint16_t mapFlags = 0;
+
+private:
+    void decideCapabilities();
+
+    bool capabilitiesKnown_ = false;
+    bool cubeMaps_ = false;           // the context has the cube-map target
+    bool registerCombiners_ = false;  // the context has register combiners
+    GLint unitBeforeApply_ = 0;       // active texture unit before pass 0; 0: unknown
 };
 
 // One or two maps chosen by the map flags: sphere maps 8 and 0x20, optionally

@@ -95,6 +95,7 @@ void TriangleGroup::draw() {
     } else {
         emitImmediate(true);
     }
+    if (material != nullptr) material->finish();
     glPopMatrix();
 }
 
@@ -141,5 +142,6 @@ void TransparentTriangleGroup::draw() {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    if (material != nullptr) material->finish();
     glPopMatrix();
 }

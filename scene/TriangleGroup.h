@@ -50,7 +50,8 @@ public:
     ~TriangleGroup() override;
 
     int triangleCount() override { return triangleCount_; }
-    // Mesh matrix, material pass 0, culling from the two-sided word, the list.
+    // Mesh matrix, material pass 0, culling from the two-sided word, the list,
+    // then the material's finish.
     void draw() override;
     // Setters store without an index check; the caller keeps vertex < 3n.
     void setTexCoord(int vertex, Vector3 t) override { texCoords[vertex] = t; }

@@ -189,6 +189,41 @@ TEST_F(MaterialTest, EnvMapPassZeroSwitchesTheEnvironmentOnWithoutGlErrors) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(MaterialTest, EnvMapFinishLeavesNothingForLaterDrawing) {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool cubeMaps = std::strstr(ext, "GL_ARB_texture_cube_map") != nullptr;
+    for (GLenum before : {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}) {
+        SCOPED_TRACE(before == GL_TEXTURE0_ARB ? "unit 0 active before" : "unit 1 active before");
+        resetUnits();
+        EnvMapMaterial m("chrome");
+        m.mapFlags = 0x12;
+        m.load();
+        glActiveTextureARB(before);
+        m.apply(0);
+        if (cubeMaps) {
+            EXPECT_TRUE(enabledOn(GL_TEXTURE1_ARB, GL_TEXTURE_CUBE_MAP_ARB));
+        }
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        GLfloat tm[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, tm);
+        EXPECT_EQ(tm[0], 16.0f) << "the group itself draws with the scaled matrix";
+        glActiveTextureARB(GL_TEXTURE0_ARB);  // as drawing may leave it
+
+        m.finish();
+        EXPECT_EQ(activeUnit(), static_cast<GLint>(before));
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        for (GLenum unit : {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}) {
+            EXPECT_FALSE(enabledOn(unit, GL_TEXTURE_CUBE_MAP_ARB)) << "unit " << unit - GL_TEXTURE0_ARB;
+            glGetFloatv(GL_TEXTURE_MATRIX, tm);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(tm[i], (i % 5 == 0) ? 1.0f : 0.0f) << "unit " << unit - GL_TEXTURE0_ARB << " [" << i << "]";
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
 TEST_F(MaterialTest, MultiMapApplyFollowsTheMapFlags) {
     struct Case {
         uint16_t flags;
