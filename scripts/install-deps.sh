@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libgtk-3-dev libmpg123-dev libkissfft-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # images
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libpng-dev
   # fixture writers and references
   libmp3lame-dev unar libunarr-dev
   # end-to-end tests
