@@ -1,6 +1,6 @@
 // The whole show over the sample data set, in-process on the offscreen context
 // in a 640 x 480 window, with the virtual clock at two frames a second of show
-// time: every frame is checked for GL errors, message boxes, a band the scene
+// time, from the loading screen to the end: every frame is checked for GL errors, message boxes, a band the scene
 // leaves uncovered or uniform, and a band washed out to white. Writes a contact
 // sheet (one frame every 5 s) and the figures per 15-second stretch into the
 // build folder.
@@ -24,7 +24,11 @@
 #include "runtime/Effect.h"
 #include "runtime/GlApi.h"
 #include "tests/show/ContactSheet.h"
-#include "tests/win32/ProgramFixture.h"
+#include "platform/win32/testcontrol.h"
+#include "runtime/DemoGlobals.h"
+#include "runtime/Timeline.h"
+#include "runtime/WindowProc.h"
+#include "tests/support/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
 
 namespace {
@@ -65,7 +69,6 @@ constexpr Window kOwnFades[] = {{0, 21}, {40, 43.5f}, {282, 315}};
 
 constexpr float kShowLength = 315.0f;     // seconds
 constexpr int kFramesPerSecond = 2;       // of show time
-constexpr float kFirstFrame = 0.25f;      // seconds: frames at 0.25 + k / 2, off the entries' edges
 constexpr float kStretch = 15.0f;         // seconds per line of figures
 constexpr float kSheetEvery = 5.0f;       // seconds between contact-sheet frames
 
@@ -153,10 +156,9 @@ struct Band {
     size_t pixels() const { return static_cast<size_t>(width) * height; }
 };
 
-class WholeShowTest : public ProgramTest {
+class WholeShowTest : public testing::Test {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         buildDir_ = cwd;
@@ -166,11 +168,6 @@ protected:
         std::string error;
         ASSERT_TRUE(sampledata::writeDataSet(dataDir_, &error)) << error;
         ASSERT_TRUE(music_.open(dataDir_ + "/music/do_veziva.mp3")) << "the sample music does not decode";
-        ASSERT_EQ(chdir(dataDir_.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!buildDir_.empty() && chdir(buildDir_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << buildDir_;
-        ProgramTest::TearDown();
     }
 
     float showTime() const { return g_now - g_timeline.startTime; }
@@ -213,45 +210,13 @@ protected:
         f.lumaRange = std::min(f.lumaRange, hi - lo);
     }
 
-    // Last in the frame: GL errors, the saturated share, the contact sheet,
-    // and the clock moved on to the next frame.
-    void frameEnd() {
-        FrameRecord& f = frames_.back();
-        f.error = glGetError();
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        const std::vector<uint8_t> rgba = readBand(GL_RGBA, GL_UNSIGNED_BYTE, 4);
-        size_t saturated = 0;
-        for (size_t i = 0; i < band_.pixels(); ++i)
-            saturated += rgba[i * 4] >= kSaturatedLevel && rgba[i * 4 + 1] >= kSaturatedLevel &&
-                         rgba[i * 4 + 2] >= kSaturatedLevel;
-        f.saturated = static_cast<double>(saturated) / band_.pixels();
-        if (f.t >= nextSheetTime_ && f.t <= kShowLength) {
-            char label[16];
-            std::snprintf(label, sizeof label, "%ds", static_cast<int>(nextSheetTime_));
-            sheet_.add(showcheck::fromGlRows(rgba, band_.width, band_.height), label);
-            nextSheetTime_ += kSheetEvery;
-        }
-        // The next frame is painted at the first timer tick at or after this.
-        const DWORD now = GetTickCount();
-        DWORD next = startTick_ + static_cast<DWORD>(std::lround(kFirstFrame * 1000));
-        while (static_cast<int32_t>(next - now) <= 0) next += 1000 / kFramesPerSecond;
-        win32test::advanceTicks(next - now);
-    }
-
-    // In the message loop before the first frame: the loading screen still in
-    // the buffers, the script built; the probes join the timeline.
-    void atLoopStart() {
-        startTick_ = GetTickCount();
+    // After the first show frame: the band, and the probes on the timeline for
+    // every later frame.
+    void firstFrame() {
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
         band_ = Band{viewport[0], viewport[1], viewport[2], viewport[3]};
-        loadingError_ = glGetError();
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        if (band_.pixels() > 0) {
-            sheet_.add(showcheck::fromGlRows(readBand(GL_RGBA, GL_UNSIGNED_BYTE, 4), band_.width, band_.height), "-");
-        }
+        if (band_.pixels() == 0) return;
         for (const ScenePlay& p : kScenePlays) {
             bool found = false;
             if (p.layer < static_cast<int>(g_timeline.layers.size())) {
@@ -263,15 +228,41 @@ protected:
         }
         const float always = 2 * kShowLength;
         g_timeline.add(new ProbeEffect([this] { frameStart(); }), 0, -1.0f, always);
-        for (int layer : {1, 2, 3}) g_timeline.add(new ProbeEffect([this, layer] { afterSceneLayer(layer); }), layer, -1.0f, always);
-        g_timeline.add(new ProbeEffect([this] { frameEnd(); }), 4, -1.0f, always);
+        for (int layer : {1, 2, 3})
+            g_timeline.add(new ProbeEffect([this, layer] { afterSceneLayer(layer); }), layer, -1.0f, always);
+    }
+
+    // After each show frame, before the swap: GL errors (the first frame's
+    // include the loading screen's), the saturated share, the contact sheet.
+    bool frameEnd(const showplayer::ShowFrame& frame) {
+        if (frame.index == 0) {
+            firstFrame();
+            frames_.push_back(FrameRecord{});
+            frames_.back().t = frame.showTime;
+        }
+        FrameRecord& f = frames_.back();
+        f.error = glGetError();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (band_.pixels() == 0) return true;
+        const std::vector<uint8_t> rgba = readBand(GL_RGBA, GL_UNSIGNED_BYTE, 4);
+        size_t saturated = 0;
+        for (size_t i = 0; i < band_.pixels(); ++i)
+            saturated += rgba[i * 4] >= kSaturatedLevel && rgba[i * 4 + 1] >= kSaturatedLevel &&
+                         rgba[i * 4 + 2] >= kSaturatedLevel;
+        f.saturated = static_cast<double>(saturated) / band_.pixels();
+        if (f.t >= nextSheetTime_ && f.t < kShowLength) {
+            char label[16];
+            std::snprintf(label, sizeof label, "%ds", static_cast<int>(nextSheetTime_));
+            sheet_.add(showcheck::fromGlRows(rgba, band_.width, band_.height), label);
+            nextSheetTime_ += kSheetEvery;
+        }
+        return true;
     }
 
     std::string buildDir_, dataDir_;
     MusicSpectrum music_;
     Band band_;
-    DWORD startTick_ = 0;
-    GLenum loadingError_ = GL_NO_ERROR;
     std::vector<std::string> missingPlays_;
     std::vector<FrameRecord> frames_;
     float nextSheetTime_ = 0.0f;
@@ -287,23 +278,28 @@ struct Stretch {
 }  // namespace
 
 TEST_F(WholeShowTest, PlaysFromLoadingScreenToTheEndWithAFilledWatchableBand) {
-    win32test::runAt(kStart, [this] { atLoopStart(); });
-    win32test::scriptDialogAnswers({kIdWindowed, kIdNoSound, IDOK});
-    ASSERT_EQ(runWinMain(), 0);
+    showplayer::ShowOptions options;
+    options.dataFolder = dataDir_;
+    options.width = kWindowWidth;
+    options.height = kWindowHeight;
+    options.sound = false;  // the spectrum comes from the music file, frame by frame
+    options.framesPerSecond = kFramesPerSecond;
+    showplayer::ShowResult result;
+    std::string error;
+    ASSERT_TRUE(showplayer::playShow(
+        options, [this](const showplayer::ShowFrame& frame) { return frameEnd(frame); }, &result, &error))
+        << error;
+    EXPECT_EQ(result.exitCode, 0);
 
-    // The window, its band and the script as the checks assume them.
-    EXPECT_EQ(g_width, kWindowWidth);
-    EXPECT_EQ(g_height, kWindowHeight);
+    // The band and the script as the checks assume them.
     EXPECT_EQ(band_.width, 640);
     EXPECT_EQ(band_.height, 320);
     EXPECT_TRUE(missingPlays_.empty()) << "the script has no entry for the scene part " << missingPlays_.front();
-    const size_t expectedFrames = static_cast<size_t>((kShowLength - kFirstFrame) * kFramesPerSecond) + 2;
-    EXPECT_GE(frames_.size(), expectedFrames - 1) << "two frames a second up to the end";
+    EXPECT_EQ(frames_.size(), static_cast<size_t>(result.frames));
+    EXPECT_GE(result.frames, static_cast<int>(kShowLength * kFramesPerSecond)) << "two frames a second to the end";
 
-    // Message boxes and GL errors.
-    for (const auto& box : win32test::takeMessageBoxes())
+    for (const auto& box : result.messageBoxes)
         ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
-    EXPECT_EQ(loadingError_, static_cast<GLenum>(GL_NO_ERROR)) << "after the loading screen";
 
     std::vector<Stretch> stretches(static_cast<size_t>(std::ceil(kShowLength / kStretch)));
     int errorFrames = 0, uncoveredFrames = 0, uniformFrames = 0, saturatedFrames = 0;
@@ -355,9 +351,8 @@ TEST_F(WholeShowTest, PlaysFromLoadingScreenToTheEndWithAFilledWatchableBand) {
         std::fputs(table.c_str(), out);
         std::fclose(out);
     }
-    std::string error;
     const std::string sheetPath = buildDir_ + "/show-contact-sheet.png";
     EXPECT_TRUE(sheet_.writePng(sheetPath, &error)) << error;
-    EXPECT_EQ(sheet_.size(), 1 + static_cast<size_t>(kShowLength / kSheetEvery)) << "the loading screen and a frame every 5 s";
+    EXPECT_EQ(sheet_.size(), static_cast<size_t>(kShowLength / kSheetEvery)) << "a frame every 5 s";
     std::printf("contact sheet: %s\nfigures: %s\n", sheetPath.c_str(), figures.c_str());
 }
