@@ -13,6 +13,11 @@ build="${ZZ_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+# The whole-show check's figures per stretch; its contact sheet lies beside them.
+if [ -f "$build/tests/show/show-figures.txt" ]; then
+  echo "== test.sh: the whole show, per 15 s (contact sheet: $build/tests/show/show-contact-sheet.png)"
+  cat "$build/tests/show/show-figures.txt"
+fi
 
 # Archive reader under AddressSanitizer and UndefinedBehaviorSanitizer: a
 # separate build of the resources suite, running the archive and stream tests.

@@ -1,15 +1,14 @@
 // The whole show over the sample data set, in-process on the offscreen context
 // in a 640 x 480 window, with the virtual clock at two frames a second of show
-// time, from the loading screen to the end: every frame is checked for GL errors, message boxes, a band the scene
-// leaves uncovered or uniform, and a band washed out to white. Writes a contact
-// sheet (one frame every 5 s) and the figures per 15-second stretch into the
-// build folder.
+// time, from the loading screen to the end: every frame is checked for GL
+// errors, message boxes, a band the scene leaves uncovered or uniform, and a
+// band washed out to white. Writes a contact sheet (one frame every 5 s) and
+// the figures per 15-second stretch into the build folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,14 +19,12 @@
 
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
-#include "runtime/DemoSettings.h"
+#include "runtime/DemoGlobals.h"
 #include "runtime/Effect.h"
 #include "runtime/GlApi.h"
-#include "tests/show/ContactSheet.h"
-#include "platform/win32/testcontrol.h"
-#include "runtime/DemoGlobals.h"
 #include "runtime/Timeline.h"
 #include "runtime/WindowProc.h"
+#include "tests/show/ContactSheet.h"
 #include "tests/support/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
 
