@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "core/DemoGlobals.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
+#include "core/Timeline.h"
+#include "demo/WindowProc.h"
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
-#include "runtime/Timeline.h"
-#include "runtime/WindowProc.h"
 #include "tests/show/ContactSheet.h"
 #include "tests/support/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"

@@ -13,15 +13,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/DemoGlobals.h"
+#include "core/Timeline.h"
+#include "demo/DemoSettings.h"
+#include "demo/Resources.h"
+#include "demo/WinMain.h"
+#include "demo/WindowProc.h"
 #include "platform/bass/bass.h"
 #include "platform/win32/module.h"
 #include "resources/TextureManager.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/DemoSettings.h"
-#include "runtime/Resources.h"
-#include "runtime/Timeline.h"
-#include "runtime/WinMain.h"
-#include "runtime/WindowProc.h"
 
 namespace showplayer {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GlApi.h"
-#include "runtime/WindowProc.h"
+#include "core/GlApi.h"
+#include "demo/WindowProc.h"
 #include "tests/support/ShowPlayer.h"
 
 namespace {
