@@ -64,6 +64,11 @@ struct Window {
 };
 constexpr Window kOwnFades[] = {{0, 21}, {40, 43.5f}, {282, 315}};
 
+// Where a later layer lies opaque over the whole band, so that what the scene
+// part under it leaves uncovered is never seen: the end-scroll background at
+// full opacity (284 to 314).
+constexpr Window kHiddenByPictures[] = {{284, 314}};
+
 constexpr float kShowLength = 315.0f;     // seconds
 constexpr int kFramesPerSecond = 2;       // of show time
 constexpr float kStretch = 15.0f;         // seconds per line of figures
@@ -76,6 +81,12 @@ bool inWindow(float t, float start, float end) { return start < t && t < end; }
 bool inOwnFade(float t) {
     for (const Window& w : kOwnFades)
         if (t >= w.start && t <= w.end) return true;
+    return false;
+}
+
+bool hiddenByPicture(float t) {
+    for (const Window& w : kHiddenByPictures)
+        if (inWindow(t, w.start, w.end)) return true;
     return false;
 }
 
@@ -190,7 +201,7 @@ protected:
         FrameRecord& f = frames_.back();
         bool plays = false;
         for (const ScenePlay& p : kScenePlays) plays = plays || (p.layer == layer && inWindow(f.t, p.start, p.end));
-        if (!plays) return;
+        if (!plays || hiddenByPicture(f.t)) return;
         f.scenePlays = true;
         std::vector<uint8_t> depthBytes = readBand(GL_DEPTH_COMPONENT, GL_FLOAT, 4);
         const float* depth = reinterpret_cast<const float*>(depthBytes.data());
