@@ -32,11 +32,13 @@ namespace {
 
 // ---- Thresholds: set from what the sample data measures ----
 
-// Largest share of the band a scene may leave uncovered (no depth written).
-constexpr double kMaxUncoveredShare = 0.0;
+// Largest share of the band a scene may leave uncovered (no depth written):
+// the sets are closed, so only a crack of a few pixels is let pass.
+constexpr double kMaxUncoveredShare = 0.001;
 // Largest share of the band that may be saturated (all channels >= 250)
-// outside the script's own fades.
-constexpr double kMaxSaturatedShare = 0.30;
+// outside the script's own fades. The sample sets, lit and covering the band,
+// peak near 11% in a frame (the overlays on bright walls at 75 to 105 s).
+constexpr double kMaxSaturatedShare = 0.15;
 // A band whose luma spans no more than this many levels is uniform.
 constexpr int kUniformLumaRange = 6;
 constexpr int kSaturatedLevel = 250;
