@@ -7,13 +7,17 @@ void __real_glCullFace(GLenum mode);
 void __real_glDepthFunc(GLenum func);
 void __real_glTexCoord2f(GLfloat s, GLfloat t);
 void __real_glVertex2f(GLfloat x, GLfloat y);
+void __real_glFlush();
 }
 
 namespace glrec {
 namespace {
 bool g_on = false;
 std::vector<Call> g_calls;
+int g_flushes = 0;
 }  // namespace
+
+int flushes() { return g_flushes; }
 
 void start() {
     g_calls.clear();
@@ -56,4 +60,8 @@ void __wrap_glCullFace(GLenum mode) { glrec::recordEnum("glCullFace", mode); __r
 void __wrap_glDepthFunc(GLenum func) { glrec::recordEnum("glDepthFunc", func); __real_glDepthFunc(func); }
 void __wrap_glTexCoord2f(GLfloat s, GLfloat t) { glrec::recordFloats("glTexCoord2f", s, t); __real_glTexCoord2f(s, t); }
 void __wrap_glVertex2f(GLfloat x, GLfloat y) { glrec::recordFloats("glVertex2f", x, y); __real_glVertex2f(x, y); }
+void __wrap_glFlush() {
+    ++glrec::g_flushes;
+    __real_glFlush();
+}
 }

@@ -23,4 +23,8 @@ std::vector<Call> stop();  // stops and hands back what was recorded
 
 Call enumCall(const char* name, GLenum value);
 
+// glFlush calls since the program started, recording or not: each buffer swap
+// of the runtime begins with one.
+int flushes();
+
 }  // namespace glrec
