@@ -354,6 +354,11 @@ TEST_F(EntryTest, EveryWayOutOfFullScreenPutsTheDesktopModeBack) {
         win32test::setTicks(kStart);
         win32test::offerDisplayModes({{800, 600}});
         c.arrange();
+        // Had start-up gone on into a loop that cannot end, the test ends it.
+        win32test::runAt(kStart + 30000, [] {
+            ADD_FAILURE() << "still running after 30 s";
+            win32test::clickCloseBox(win32test::currentTopWindow());
+        });
         int duringW = -1, duringH = -1;
         if (c.leave) {
             win32test::runAt(kStart + 100, [&] {
