@@ -3,6 +3,7 @@
 // and degenerate matrices give finite results instead of NaN.
 #include "math/Matrix3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -484,7 +485,19 @@ void Matrix3::golubKahanStep(Matrix3& A, Matrix3& L, Matrix3& R) {
 }
 
 bool Matrix3::singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) const {
+    // The iteration runs on the matrix scaled by a power of two that brings its
+    // largest element near 1 (an exact scaling), so that the squares in the shift
+    // neither overflow nor underflow whatever the matrix's scale; S is scaled back.
     Matrix3 A = *this;
+    float largest = 0.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(A.m[r][c]));
+    int exponent = 0;
+    if (largest > 0.0f && std::isfinite(largest)) {
+        std::frexp(largest, &exponent);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) A.m[r][c] = std::ldexp(A.m[r][c], -exponent);
+    }
     bidiagonalize(A, L, R);
 
     bool converged = false;
@@ -523,6 +536,7 @@ bool Matrix3::singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) con
     if (!converged) return false;
 
     for (int i = 0; i < 3; ++i) {
+        S[i] = std::ldexp(S[i], exponent);
         if (S[i] < 0.0f) {
             S[i] = -S[i];
             for (int k = 0; k < 3; ++k) R.m[i][k] = -R.m[i][k];

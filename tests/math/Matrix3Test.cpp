@@ -260,12 +260,13 @@ TEST(Matrix3Test, SingularValueDecompositionReconstructs) {
 TEST(Matrix3Test, SingularValueDecompositionConvergesAtEveryScale) {
     // Random matrices with entries in +-scale, regular and singular (a row that is a
     // combination of the other two, rank one, a zero column), rebuilt from L S R.
+    // The far scales are where squared elements would leave the float range.
     uint32_t seed = 12345;
     auto uniform = [&seed](float scale) {  // -scale .. scale
         seed = seed * 1664525u + 1013904223u;
         return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
     };
-    for (float scale : {1.0f, 10.0f, 100.0f, 1000.0f}) {
+    for (float scale : {1.0f, 10.0f, 100.0f, 1000.0f, 1e-20f, 1e20f}) {
         int failures = 0;
         for (int n = 0; n < 400; ++n) {
             Matrix3 m;
