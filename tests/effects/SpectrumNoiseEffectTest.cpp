@@ -10,6 +10,7 @@
 #include "resources/Noise.h"
 #include "runtime/DemoGlobals.h"
 #include "runtime/GlApi.h"
+#include "runtime/RenderStateCache.h"
 #include "tests/support/GlHarness.h"
 
 namespace {
@@ -31,6 +32,9 @@ class SpectrumNoiseEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZZ_REQUIRE_GL();
+        // The render-state cache and OpenGL agree, as after the demo's start-up:
+        // an earlier test's direct switches would otherwise hide the requests.
+        g_renderStateCache.forceDepthState();
         spectrum.assign(512, 0.0f);
         g_spectrum = spectrum.data();
         glViewport(0, 0, 1024, 512);
