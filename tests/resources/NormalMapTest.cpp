@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/NormalMaps.h"
-#include "runtime/ExtensionLoader.h"
 #include "tests/support/GlHarness.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/Track.h"
 #include "tests/resources/DataFolder.h"
