@@ -68,13 +68,29 @@ private:
 
 double noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
+// An exponential decay of `rate` per second, one sample a step.
+class Decay {
+public:
+    explicit Decay(double rate) : factor_(std::exp(-rate / kRate)) {}
+    double next() {
+        double v = value_;
+        value_ *= factor_;
+        return v;
+    }
+
+private:
+    double factor_;
+    double value_ = 1.0;
+};
+
 // One cycle of a band-limited wave: harmonics with amplitude 1/k^slope, rolled
 // off above `cutoff` Hz for a note of `hz`, and none above 0.45 of the rate.
 class Wavetable {
 public:
     static constexpr int kSize = 2048;
-    Wavetable(double hz, double cutoff, double slope, bool oddOnly) : samples_(kSize + 1, 0.0f) {
-        for (int k = 1; k * hz < 0.45 * kRate && k < 200; ++k) {
+    Wavetable(double hz, double cutoff, double slope, bool oddOnly, int harmonics = 200)
+        : samples_(kSize + 1, 0.0f) {
+        for (int k = 1; k * hz < 0.45 * kRate && k <= harmonics; ++k) {
             if (oddOnly && k % 2 == 0) continue;
             double f = k * hz;
             double amp = std::pow(static_cast<double>(k), -slope) / (1.0 + std::pow(f / cutoff, 4.0));
@@ -168,24 +184,22 @@ private:
 size_t sampleAt(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kRate + 0.5); }
 
 void kick(Mix& mix, double t, float level) {
-    mix.add(sampleAt(t), sampleAt(0.45), [phase = 0.0, level](size_t i) mutable {
-        double s = static_cast<double>(i) / kRate;
-        double hz = 45.0 + 85.0 * std::exp(-s * 30.0);
-        phase += hz / kRate;
-        double body = std::sin(kTwoPi * phase) * std::exp(-s * 7.0);
-        double click = std::exp(-s * 400.0) * 0.3;
-        return static_cast<float>(level * 0.9 * (body + click));
-    });
+    mix.add(sampleAt(t), sampleAt(0.45),
+            [phase = 0.0, level, sweep = Decay(30.0), body = Decay(7.0), click = Decay(400.0)](size_t) mutable {
+                phase += (45.0 + 85.0 * sweep.next()) / kRate;
+                double v = std::sin(kTwoPi * phase) * body.next() + 0.3 * click.next();
+                return static_cast<float>(level * 0.9 * v);
+            });
 }
 
 void snare(Mix& mix, double t, float level, uint32_t seed) {
     Noise noise(seed);
     Biquad band(Biquad::BandPass, 2600.0, 0.7);
     Biquad low(Biquad::HighPass, 900.0, 0.7);
-    mix.add(sampleAt(t), sampleAt(0.3), [=](size_t i) mutable {
+    mix.add(sampleAt(t), sampleAt(0.3), [=, rattleDecay = Decay(22.0), toneDecay = Decay(30.0)](size_t i) mutable {
         double s = static_cast<double>(i) / kRate;
-        float rattle = band.run(low.run(noise.next())) * static_cast<float>(std::exp(-s * 22.0));
-        float tone = static_cast<float>(std::sin(kTwoPi * 185.0 * s) * std::exp(-s * 30.0));
+        float rattle = band.run(low.run(noise.next())) * static_cast<float>(rattleDecay.next());
+        float tone = static_cast<float>(std::sin(kTwoPi * 185.0 * s) * toneDecay.next());
         return level * (0.09f * rattle + 0.25f * tone);
     });
 }
@@ -194,10 +208,8 @@ void hat(Mix& mix, double t, float level, bool open, uint32_t seed) {
     Noise noise(seed);
     Biquad high(Biquad::HighPass, 7500.0, 0.8);
     Biquad high2(Biquad::HighPass, 7500.0, 0.8);
-    const double decay = open ? 9.0 : 55.0;
-    mix.add(sampleAt(t), sampleAt(open ? 0.5 : 0.1), [=](size_t i) mutable {
-        double s = static_cast<double>(i) / kRate;
-        return level * 0.12f * high2.run(high.run(noise.next())) * static_cast<float>(std::exp(-s * decay));
+    mix.add(sampleAt(t), sampleAt(open ? 0.5 : 0.1), [=, decay = Decay(open ? 9.0 : 55.0)](size_t) mutable {
+        return level * 0.12f * high2.run(high.run(noise.next())) * static_cast<float>(decay.next());
     });
 }
 
@@ -214,10 +226,10 @@ public:
     void bass(Mix& mix, double t, double length, int midi, float level) {
         const Wavetable& wave = table(midi, 700.0, 1.0, false);
         double hz = noteHz(midi);
-        mix.add(sampleAt(t), sampleAt(length), [&wave, hz, level, length](size_t i) {
+        mix.add(sampleAt(t), sampleAt(length), [&wave, this, hz, level, length, decay = Decay(3.0)](size_t i) mutable {
             double s = static_cast<double>(i) / kRate;
-            double env = std::min(1.0, s * 200.0) * std::exp(-s * 3.0) * std::min(1.0, (length - s) * 100.0);
-            double v = 0.35 * wave.at(hz * s) + 0.3 * std::sin(kTwoPi * hz * 0.5 * s);
+            double env = std::min(1.0, s * 200.0) * decay.next() * std::min(1.0, (length - s) * 100.0);
+            double v = 0.35 * wave.at(hz * s) + 0.3 * sine_.at(hz * 0.5 * s);
             return static_cast<float>(level * env * v);
         });
     }
@@ -251,15 +263,16 @@ public:
     void pluck(Mix& mix, double t, int midi, float level) {
         const Wavetable& wave = table(midi, 3000.0, 1.4, true);
         double hz = noteHz(midi);
-        mix.add(sampleAt(t), sampleAt(0.4), [&wave, hz, level](size_t i) {
+        mix.add(sampleAt(t), sampleAt(0.4), [&wave, hz, level, decay = Decay(9.0)](size_t i) mutable {
             double s = static_cast<double>(i) / kRate;
-            double env = std::min(1.0, s * 500.0) * std::exp(-s * 9.0);
+            double env = std::min(1.0, s * 500.0) * decay.next();
             return static_cast<float>(level * 0.12 * env * wave.at(hz * s));
         });
     }
 
 private:
     std::map<int, Wavetable> tables_;
+    Wavetable sine_{1.0, 1e9, 0.0, false, 1};
 };
 
 // The beat nearest to a time, so that sections change on the beat grid.
@@ -333,7 +346,7 @@ void shaker(Mix& mix) {
     for (size_t i = 0; i < x.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double phase = std::fmod(t / kBeat, 1.0);
-        double swell = 0.7 + 0.3 * std::sin(kPi * phase) * std::sin(kPi * phase);
+        double swell = 0.7 + 1.2 * phase * (1.0 - phase);  // 0.7 on the beat, 1 between
         double fadeIn = std::min(1.0, t / 3.0), fadeOut = std::min(1.0, std::max(0.0, (kLength - 2.0 - t) / 10.0));
         x[i] += static_cast<float>(0.009 * swell * fadeIn * fadeOut) * low.run(high.run(noise.next()));
     }
