@@ -336,8 +336,9 @@ void compose(Mix& mix) {
     }
 }
 
-// A soft shaker of band-limited noise under the whole piece, swelling towards
-// each off-beat, so the spectrum's middle bands breathe with the tempo.
+// A soft shaker of band-limited noise under the whole piece, struck on every
+// beat and fading towards the next, so the spectrum's middle bands breathe
+// with the tempo.
 void shaker(Mix& mix) {
     Noise noise(777);
     Biquad high(Biquad::HighPass, 2200.0, 0.7);
@@ -346,9 +347,10 @@ void shaker(Mix& mix) {
     for (size_t i = 0; i < x.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         double phase = std::fmod(t / kBeat, 1.0);
-        double swell = 0.7 + 1.2 * phase * (1.0 - phase);  // 0.7 on the beat, 1 between
+        double fall = 1.0 - phase;
+        double swell = 0.6 + 0.8 * fall * fall * fall;  // 1.4 on the beat, falling to 0.6
         double fadeIn = std::min(1.0, t / 3.0), fadeOut = std::min(1.0, std::max(0.0, (kLength - 2.0 - t) / 10.0));
-        x[i] += static_cast<float>(0.009 * swell * fadeIn * fadeOut) * low.run(high.run(noise.next()));
+        x[i] += static_cast<float>(0.0095 * swell * fadeIn * fadeOut) * low.run(high.run(noise.next()));
     }
 }
 
