@@ -116,9 +116,10 @@ private:
 // the next section. Levels are linear gains; 0 leaves an instrument out.
 struct Section {
     double start;
-    float kick, snare, hats, openHat, bass, chords, arp;
+    float kick, snare, hats, openHat, bass, chords, arp, lead;
     int progression;  // index into kProgressions
     bool halfTime;    // snare on beat 3 only, bass in quarters
+    bool crash;       // a cymbal on the first beat, and a snare fill into it
 };
 
 // Chord roots (MIDI) and minor/major per bar, four bars a cycle.
@@ -136,30 +137,30 @@ const Chord kProgressions[][4] = {
 // The sections start where the show's parts and overlays change; a quiet
 // passage under the heaviest overlays (204 to 250 s) and the loudest after them.
 const Section kSections[] = {
-    //  start  kick snare hats  open  bass  chords arp  prog half
-    {0.0,     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.9f, 0.0f, 0, false},  // title: chords alone
-    {4.0,     0.0f, 0.0f, 0.5f, 0.0f, 0.6f, 0.9f, 0.0f, 0, false},  // the train: hats and bass
-    {10.0,    1.0f, 0.0f, 0.7f, 0.0f, 0.8f, 0.8f, 0.0f, 0, false},  // the start: the kick comes in
-    {26.0,    1.0f, 0.7f, 0.8f, 0.3f, 0.9f, 0.8f, 0.0f, 0, false},  // and the snare
-    {41.0,    0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f, 3, false},  // the logo: a break
-    {43.0,    1.0f, 0.8f, 0.9f, 0.3f, 1.0f, 0.8f, 0.0f, 0, false},  // waking up
-    {61.0,    1.0f, 0.8f, 0.9f, 0.3f, 1.0f, 0.7f, 0.6f, 0, false},
-    {79.0,    0.8f, 0.6f, 0.6f, 0.0f, 0.8f, 0.9f, 0.0f, 2, true},   // the kitchen
-    {93.0,    1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.0f, 1, false},  // work
-    {115.0,   1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.6f, 1, false},  // the wasp comes in
-    {130.0,   0.0f, 0.0f, 0.6f, 0.0f, 0.8f, 0.9f, 0.6f, 1, false},  // held breath
-    {141.0,   1.0f, 0.8f, 1.0f, 0.3f, 1.0f, 0.7f, 0.0f, 3, false},  // entertainment
-    {147.0,   1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.6f, 3, false},  // the goggles
-    {179.0,   0.0f, 0.0f, 0.4f, 0.0f, 0.7f, 1.0f, 0.0f, 2, false},  // a breath
-    {184.0,   1.0f, 0.0f, 0.8f, 0.0f, 1.0f, 0.8f, 0.5f, 2, false},  // building
-    {192.0,   1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.0f, 0, false},
-    {204.0,   0.6f, 0.4f, 0.4f, 0.0f, 0.7f, 1.0f, 0.0f, 2, true},   // going to sleep
-    {227.0,   0.6f, 0.4f, 0.4f, 0.0f, 0.7f, 1.0f, 0.4f, 2, true},
-    {250.0,   1.0f, 0.9f, 1.0f, 0.4f, 1.0f, 0.8f, 0.6f, 1, false},  // the high hustle
-    {266.0,   1.0f, 0.9f, 1.0f, 0.5f, 1.0f, 0.8f, 0.7f, 0, false},
-    {282.0,   0.8f, 0.5f, 0.6f, 0.0f, 0.8f, 1.0f, 0.0f, 0, false},  // the end scroll
-    {298.0,   0.0f, 0.0f, 0.3f, 0.0f, 0.6f, 1.0f, 0.4f, 0, false},
-    {311.0,   0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 1.0f, 0.0f, 0, false},  // fade to black
+    //  start kick  snare hats  open  bass  chords arp  lead  prog half  crash
+    {0.0,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.9f, 0.0f, 0.0f, 0, false, false},  // title: chords alone
+    {4.0,   0.0f, 0.0f, 0.5f, 0.0f, 0.6f, 0.9f, 0.0f, 0.0f, 0, false, false},  // the train: hats and bass
+    {10.0,  1.0f, 0.0f, 0.7f, 0.0f, 0.8f, 0.8f, 0.0f, 0.0f, 0, false, true},   // the start: the kick comes in
+    {26.0,  1.0f, 0.7f, 0.8f, 0.3f, 0.9f, 0.8f, 0.0f, 0.0f, 0, false, false},  // and the snare
+    {41.0,  0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.5f, 0.0f, 3, false, false},  // the logo: a break
+    {43.0,  1.0f, 0.8f, 0.9f, 0.3f, 1.0f, 0.8f, 0.0f, 0.0f, 0, false, true},   // waking up
+    {61.0,  1.0f, 0.8f, 0.9f, 0.3f, 1.0f, 0.7f, 0.0f, 0.7f, 0, false, false},  // a tune over it
+    {79.0,  0.8f, 0.6f, 0.6f, 0.0f, 0.8f, 0.9f, 0.0f, 0.0f, 2, true, true},    // the kitchen
+    {93.0,  1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.0f, 0.0f, 1, false, true},   // work
+    {115.0, 1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.6f, 0.0f, 1, false, false},  // the wasp comes in
+    {130.0, 0.0f, 0.0f, 0.6f, 0.0f, 0.8f, 0.9f, 0.6f, 0.0f, 1, false, false},  // held breath
+    {141.0, 1.0f, 0.8f, 1.0f, 0.3f, 1.0f, 0.7f, 0.0f, 0.6f, 3, false, true},   // entertainment
+    {147.0, 1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.6f, 0.0f, 3, false, true},   // the goggles
+    {179.0, 0.0f, 0.0f, 0.4f, 0.0f, 0.7f, 1.0f, 0.0f, 0.0f, 2, false, false},  // a breath
+    {184.0, 1.0f, 0.0f, 0.8f, 0.0f, 1.0f, 0.8f, 0.5f, 0.0f, 2, false, false},  // building
+    {192.0, 1.0f, 0.8f, 1.0f, 0.4f, 1.0f, 0.7f, 0.0f, 0.6f, 0, false, true},
+    {204.0, 0.6f, 0.4f, 0.4f, 0.0f, 0.7f, 1.0f, 0.0f, 0.0f, 2, true, false},   // going to sleep
+    {227.0, 0.6f, 0.4f, 0.4f, 0.0f, 0.7f, 1.0f, 0.4f, 0.0f, 2, true, false},
+    {250.0, 1.0f, 0.9f, 1.0f, 0.4f, 1.0f, 0.8f, 0.6f, 0.0f, 1, false, true},   // the high hustle
+    {266.0, 1.0f, 0.9f, 1.0f, 0.5f, 1.0f, 0.8f, 0.6f, 0.7f, 0, false, true},
+    {282.0, 0.8f, 0.5f, 0.6f, 0.0f, 0.8f, 1.0f, 0.0f, 0.5f, 0, false, false},  // the end scroll
+    {298.0, 0.0f, 0.0f, 0.3f, 0.0f, 0.6f, 1.0f, 0.4f, 0.0f, 0, false, false},
+    {311.0, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f, 1.0f, 0.0f, 0.0f, 0, false, false},  // fade to black
 };
 constexpr int kSectionCount = static_cast<int>(sizeof(kSections) / sizeof(kSections[0]));
 
@@ -213,6 +214,15 @@ void hat(Mix& mix, double t, float level, bool open, uint32_t seed) {
     });
 }
 
+void crash(Mix& mix, double t, float level, uint32_t seed) {
+    Noise noise(seed);
+    Biquad high(Biquad::HighPass, 5000.0, 0.7);
+    mix.add(sampleAt(t), sampleAt(2.0), [=, decay = Decay(2.2)](size_t i) mutable {
+        float attack = std::min(1.0f, static_cast<float>(i) / 40.0f);
+        return level * 0.05f * attack * high.run(noise.next()) * static_cast<float>(decay.next());
+    });
+}
+
 class Instruments {
 public:
     const Wavetable& table(int midi, double cutoff, double slope, bool odd) {
@@ -245,7 +255,7 @@ public:
                 double s = static_cast<double>(i) / kRate;
                 double env = std::min(1.0, s * 4.0) * std::min(1.0, std::max(0.0, (length + 0.3 - s) * 3.0));
                 double v = wave.at(hz * 1.003 * s) + wave.at(hz * 0.997 * s + 0.37);
-                return static_cast<float>(level * 0.045 * env * v);
+                return static_cast<float>(level * 0.065 * env * v);
             });
             // A faint hollow layer two octaves up, whose upper partials keep a
             // little light in the spectrum's middle bands between the drums.
@@ -267,6 +277,19 @@ public:
             double s = static_cast<double>(i) / kRate;
             double env = std::min(1.0, s * 500.0) * decay.next();
             return static_cast<float>(level * 0.12 * env * wave.at(hz * s));
+        });
+    }
+
+    // A lead note: a hollow tone with a slow vibrato that sets in after the attack.
+    void lead(Mix& mix, double t, double length, int midi, float level) {
+        const Wavetable& wave = table(midi, 2500.0, 1.0, true);
+        double hz = noteHz(midi);
+        mix.add(sampleAt(t), sampleAt(length + 0.15), [&wave, hz, level, length, phase = 0.0](size_t i) mutable {
+            double s = static_cast<double>(i) / kRate;
+            double vibrato = 1.0 + 0.004 * std::min(1.0, s * 3.0) * std::sin(kTwoPi * 5.5 * s);
+            phase += hz * vibrato / kRate;
+            double env = std::min(1.0, s * 80.0) * std::min(1.0, std::max(0.0, (length + 0.15 - s) * 8.0));
+            return static_cast<float>(level * 0.14 * env * wave.at(phase));
         });
     }
 
@@ -295,6 +318,35 @@ void compose(Mix& mix) {
             // The last bar of the piece fades out.
             float fade = static_cast<float>(std::min(1.0, std::max(0.0, (kLength - 1.0 - t) / 8.0)));
 
+            if (sec.crash && inSection == 0) crash(mix, t, fade, seed++);
+            // A snare fill over the last two beats before a section that opens with a cymbal.
+            const bool nextCrash = si + 1 < kSectionCount && kSections[si + 1].crash;
+            if (nextCrash && sec.snare > 0 && end - b <= 2) {
+                for (int e = 0; e < 4; ++e) {
+                    float rise = 0.5f + 0.5f * static_cast<float>((2 - (end - b)) * 4 + e) / 7.0f;
+                    snare(mix, t + e * kBeat / 4, sec.snare * rise * fade, seed++);
+                }
+            }
+            if (sec.lead > 0) {
+                // A two-bar phrase on the chord: (beat, length in beats, interval above the root).
+                struct Note {
+                    double beat, length;
+                    int interval;
+                };
+                const int third = chord.minor ? 3 : 4;
+                const Note phraseA[] = {{0, 1, 7}, {1, 0.5, 12}, {1.5, 0.5, 7 + third}, {2, 1.5, 7}, {3.5, 0.5, third}};
+                const Note phraseB[] = {{0, 1, 5}, {1, 1, 7}, {2, 2, 12}};
+                if (beatInBar == 0) {
+                    bool second = bar % 2 == 1;
+                    const Note* notes = second ? phraseB : phraseA;
+                    size_t count = second ? 3 : 5;
+                    for (size_t n = 0; n < count; ++n) {
+                        if (b + static_cast<long>(notes[n].beat) >= end) break;
+                        instruments.lead(mix, t + notes[n].beat * kBeat, notes[n].length * kBeat * 0.95,
+                                         chord.root + 12 + notes[n].interval, sec.lead * fade);
+                    }
+                }
+            }
             if (sec.kick > 0 && (!sec.halfTime || beatInBar == 0 || beatInBar == 2)) {
                 kick(mix, t, sec.kick * fade);
             }

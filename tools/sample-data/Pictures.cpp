@@ -267,6 +267,7 @@ Canvas logoPicture() {
     Canvas c(w, h);
     c.fill([](float u, float v, int, int) {
         float glow = std::exp(-((u - 0.5f) * (u - 0.5f) * 6.0f + (v - 0.42f) * (v - 0.42f) * 8.0f));
+        glow *= smoothstep(0.04f, 0.15f, u);  // the dots' column stays the dots' own background
         return mix(kNight, rgb(36, 34, 60), glow);
     });
     Layer mark = emblem(w, h, 512, 200, 110);
@@ -537,9 +538,12 @@ Canvas rock() {
     Canvas c(256, 256);
     c.fill([](float u, float v, int, int) {
         float n = tileFbm(u, v, 4, 4, 5, 0.55f, 151);
-        float cracks = 1.0f - smoothstep(0.0f, 0.08f, std::fabs(tileFbm(u, v, 6, 6, 2, 0.5f, 152)));
-        Colour stone = mix(rgb(120, 114, 104), rgb(160, 152, 138), clamp01(0.5f + 0.7f * n));
-        return mix(stone, rgb(60, 56, 52), cracks * 0.6f);
+        // Cracks: thin valleys of a noise, broken up where a second noise is low.
+        float crack = 1.0f - smoothstep(0.0f, 0.05f, std::fabs(tileFbm(u, v, 5, 5, 3, 0.6f, 152)));
+        crack *= smoothstep(0.0f, 0.4f, tileFbm(u, v, 3, 3, 2, 0.5f, 153));
+        float speckle = tileFbm(u, v, 48, 48, 1, 0.5f, 154);
+        Colour stone = mix(rgb(118, 112, 102), rgb(164, 156, 140), clamp01(0.5f + 0.7f * n));
+        return mix(stone * (0.95f + 0.05f * speckle), rgb(64, 60, 56), crack * 0.55f);
     });
     return c;
 }
