@@ -22,7 +22,7 @@ constexpr double kLength = 320.0;       // seconds; the show lasts 315
 constexpr double kBeat = 60.0 / 128.0;  // seconds
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr float kPeak = 0.79f;          // -2 dBFS before encoding; decoding overshoots by about 0.5 dB
+constexpr float kPeak = 0.75f;          // -2.5 dBFS before encoding; decoding overshoots by up to 1 dB
 
 // ---- Small signal tools ----
 
@@ -282,7 +282,7 @@ public:
 
     // A lead note: a hollow tone with a slow vibrato that sets in after the attack.
     void lead(Mix& mix, double t, double length, int midi, float level) {
-        const Wavetable& wave = table(midi, 2500.0, 1.0, true);
+        const Wavetable& wave = table(midi, 1600.0, 1.0, true);
         double hz = noteHz(midi);
         mix.add(sampleAt(t), sampleAt(length + 0.15), [&wave, hz, level, length, phase = 0.0](size_t i) mutable {
             double s = static_cast<double>(i) / kRate;
