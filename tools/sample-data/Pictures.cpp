@@ -318,7 +318,7 @@ Canvas overlayLightLeak() {
         float a = std::exp(-((u * u) * 5.0f + (v * v) * 3.0f));
         float b = std::exp(-(((1 - u) * (1 - u)) * 4.0f + ((1 - v) * (1 - v)) * 6.0f));
         float n = 0.5f + 0.5f * tileFbm(u, v, 4, 2, 3, 0.5f, 21);
-        return rgb(255, 120, 40) * (0.8f * a * n) + rgb(255, 70, 90) * (0.6f * b * n);
+        return rgb(255, 120, 40) * (0.65f * a * n) + rgb(255, 70, 90) * (0.5f * b * n);
     });
     return c;
 }
@@ -375,7 +375,7 @@ Canvas overlayRays() {
         float rays = clamp01(0.5f + 0.8f * periodicNoise(angle * 48.0f, 0.5f, 48, 1, 51));
         float ring = std::exp(-(r - 0.42f) * (r - 0.42f) * 120.0f);
         float fall = std::exp(-r * 2.5f);
-        return rgb(200, 110, 255) * (0.5f * rays * rays * fall + 0.16f * ring);
+        return rgb(200, 110, 255) * (0.36f * rays * rays * fall + 0.14f * ring);
     });
     return c;
 }
