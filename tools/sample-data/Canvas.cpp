@@ -72,9 +72,19 @@ uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed) {
 float gradientDot(int ix, int iy, int periodX, int periodY, uint32_t seed, float dx, float dy) {
     int wx = ((ix % periodX) + periodX) % periodX;
     int wy = ((iy % periodY) + periodY) % periodY;
-    uint32_t h = hash3(static_cast<uint32_t>(wx), static_cast<uint32_t>(wy), seed);
-    float angle = static_cast<float>(h & 0xFFFF) * (6.2831853f / 65536.0f);
-    return std::cos(angle) * dx + std::sin(angle) * dy;
+    // 256 unit gradients round the circle, picked by the hash.
+    struct Gradients {
+        float x[256], y[256];
+        Gradients() {
+            for (int i = 0; i < 256; ++i) {
+                x[i] = std::cos(i * (6.2831853f / 256.0f));
+                y[i] = std::sin(i * (6.2831853f / 256.0f));
+            }
+        }
+    };
+    static const Gradients gradients;
+    uint32_t h = hash3(static_cast<uint32_t>(wx), static_cast<uint32_t>(wy), seed) & 255u;
+    return gradients.x[h] * dx + gradients.y[h] * dy;
 }
 
 float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }

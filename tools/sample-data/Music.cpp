@@ -106,9 +106,38 @@ public:
         return samples_[i] + (samples_[i + 1] - samples_[i]) * f;
     }
 
+    float sample(int i, float f) const { return samples_[i] + (samples_[i + 1] - samples_[i]) * f; }
+
 private:
     std::vector<float> samples_;
 };
+
+// Reads a wavetable at a frequency, one sample a step; `start` is the phase in cycles.
+class Oscillator {
+public:
+    Oscillator(const Wavetable& table, double hz, double start = 0.0)
+        : table_(&table),
+          phase_(static_cast<float>(start * Wavetable::kSize)),
+          step_(static_cast<float>(hz * Wavetable::kSize / kRate)) {}
+    // `bend` scales the frequency for this step.
+    float next(float bend = 1.0f) {
+        int i = static_cast<int>(phase_);
+        float v = table_->sample(i, phase_ - static_cast<float>(i));
+        phase_ += step_ * bend;
+        while (phase_ >= Wavetable::kSize) phase_ -= Wavetable::kSize;
+        return v;
+    }
+
+private:
+    const Wavetable* table_;
+    float phase_;  // table samples
+    float step_;
+};
+
+const Wavetable& sineTable() {
+    static const Wavetable sine(1.0, 1e9, 0.0, false, 1);
+    return sine;
+}
 
 // ---- The arrangement ----
 
@@ -188,7 +217,7 @@ void kick(Mix& mix, double t, float level) {
     mix.add(sampleAt(t), sampleAt(0.45),
             [phase = 0.0, level, sweep = Decay(30.0), body = Decay(7.0), click = Decay(400.0)](size_t) mutable {
                 phase += (45.0 + 85.0 * sweep.next()) / kRate;
-                double v = std::sin(kTwoPi * phase) * body.next() + 0.3 * click.next();
+                double v = sineTable().at(phase) * body.next() + 0.3 * click.next();
                 return static_cast<float>(level * 0.9 * v);
             });
 }
@@ -197,10 +226,10 @@ void snare(Mix& mix, double t, float level, uint32_t seed) {
     Noise noise(seed);
     Biquad band(Biquad::BandPass, 2600.0, 0.7);
     Biquad low(Biquad::HighPass, 900.0, 0.7);
-    mix.add(sampleAt(t), sampleAt(0.3), [=, rattleDecay = Decay(22.0), toneDecay = Decay(30.0)](size_t i) mutable {
-        double s = static_cast<double>(i) / kRate;
+    mix.add(sampleAt(t), sampleAt(0.3), [=, body = Oscillator(sineTable(), 185.0), rattleDecay = Decay(22.0),
+                                         toneDecay = Decay(30.0)](size_t) mutable {
         float rattle = band.run(low.run(noise.next())) * static_cast<float>(rattleDecay.next());
-        float tone = static_cast<float>(std::sin(kTwoPi * 185.0 * s) * toneDecay.next());
+        float tone = body.next() * static_cast<float>(toneDecay.next());
         return level * (0.09f * rattle + 0.25f * tone);
     });
 }
@@ -236,12 +265,14 @@ public:
     void bass(Mix& mix, double t, double length, int midi, float level) {
         const Wavetable& wave = table(midi, 700.0, 1.0, false);
         double hz = noteHz(midi);
-        mix.add(sampleAt(t), sampleAt(length), [&wave, this, hz, level, length, decay = Decay(3.0)](size_t i) mutable {
-            double s = static_cast<double>(i) / kRate;
-            double env = std::min(1.0, s * 200.0) * decay.next() * std::min(1.0, (length - s) * 100.0);
-            double v = 0.35 * wave.at(hz * s) + 0.3 * sine_.at(hz * 0.5 * s);
-            return static_cast<float>(level * env * v);
-        });
+        mix.add(sampleAt(t), sampleAt(length),
+                [=, saw = Oscillator(wave, hz), sub = Oscillator(sineTable(), hz * 0.5), decay = Decay(3.0)](
+                    size_t i) mutable {
+                    double s = static_cast<double>(i) / kRate;
+                    double env = std::min(1.0, s * 200.0) * decay.next() * std::min(1.0, (length - s) * 100.0);
+                    double v = 0.35 * saw.next() + 0.3 * sub.next();
+                    return static_cast<float>(level * env * v);
+                });
     }
 
     // A chord held for a bar: three notes, each two slightly detuned saws,
@@ -251,20 +282,21 @@ public:
         for (int n : notes) {
             const Wavetable& wave = table(n, 1000.0, 1.1, false);
             double hz = noteHz(n);
-            mix.add(sampleAt(t), sampleAt(length + 0.3), [&wave, hz, level, length](size_t i) {
+            mix.add(sampleAt(t), sampleAt(length + 0.3),
+                    [=, up = Oscillator(wave, hz * 1.003), down = Oscillator(wave, hz * 0.997, 0.37)](size_t i) mutable {
                 double s = static_cast<double>(i) / kRate;
                 double env = std::min(1.0, s * 4.0) * std::min(1.0, std::max(0.0, (length + 0.3 - s) * 3.0));
-                double v = wave.at(hz * 1.003 * s) + wave.at(hz * 0.997 * s + 0.37);
+                double v = up.next() + down.next();
                 return static_cast<float>(level * 0.065 * env * v);
             });
             // A faint hollow layer two octaves up, whose upper partials keep a
             // little light in the spectrum's middle bands between the drums.
             const Wavetable& air = table(n + 24, 7000.0, 0.7, true);
             double airHz = noteHz(n + 24);
-            mix.add(sampleAt(t), sampleAt(length + 0.3), [&air, airHz, level, length](size_t i) {
+            mix.add(sampleAt(t), sampleAt(length + 0.3), [=, tone = Oscillator(air, airHz)](size_t i) mutable {
                 double s = static_cast<double>(i) / kRate;
                 double env = std::min(1.0, s * 2.0) * std::min(1.0, std::max(0.0, (length + 0.3 - s) * 3.0));
-                return static_cast<float>(level * 0.006 * env * air.at(airHz * s));
+                return static_cast<float>(level * 0.006 * env * tone.next());
             });
         }
     }
@@ -273,10 +305,10 @@ public:
     void pluck(Mix& mix, double t, int midi, float level) {
         const Wavetable& wave = table(midi, 3000.0, 1.4, true);
         double hz = noteHz(midi);
-        mix.add(sampleAt(t), sampleAt(0.4), [&wave, hz, level, decay = Decay(9.0)](size_t i) mutable {
+        mix.add(sampleAt(t), sampleAt(0.4), [=, tone = Oscillator(wave, hz), decay = Decay(9.0)](size_t i) mutable {
             double s = static_cast<double>(i) / kRate;
             double env = std::min(1.0, s * 500.0) * decay.next();
-            return static_cast<float>(level * 0.12 * env * wave.at(hz * s));
+            return static_cast<float>(level * 0.12 * env * tone.next());
         });
     }
 
@@ -284,18 +316,17 @@ public:
     void lead(Mix& mix, double t, double length, int midi, float level) {
         const Wavetable& wave = table(midi, 1600.0, 1.0, true);
         double hz = noteHz(midi);
-        mix.add(sampleAt(t), sampleAt(length + 0.15), [&wave, hz, level, length, phase = 0.0](size_t i) mutable {
+        mix.add(sampleAt(t), sampleAt(length + 0.15),
+                [=, tone = Oscillator(wave, hz), wobble = Oscillator(sineTable(), 5.5)](size_t i) mutable {
             double s = static_cast<double>(i) / kRate;
-            double vibrato = 1.0 + 0.004 * std::min(1.0, s * 3.0) * std::sin(kTwoPi * 5.5 * s);
-            phase += hz * vibrato / kRate;
+            float vibrato = 1.0f + 0.004f * static_cast<float>(std::min(1.0, s * 3.0)) * wobble.next();
             double env = std::min(1.0, s * 80.0) * std::min(1.0, std::max(0.0, (length + 0.15 - s) * 8.0));
-            return static_cast<float>(level * 0.14 * env * wave.at(phase));
+            return static_cast<float>(level * 0.14 * env * tone.next(vibrato));
         });
     }
 
 private:
     std::map<int, Wavetable> tables_;
-    Wavetable sine_{1.0, 1e9, 0.0, false, 1};
 };
 
 // The beat nearest to a time, so that sections change on the beat grid.
@@ -398,7 +429,8 @@ void shaker(Mix& mix) {
     std::vector<float>& x = mix.samples();
     for (size_t i = 0; i < x.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        double phase = std::fmod(t / kBeat, 1.0);
+        double beats = t / kBeat;
+        double phase = beats - std::floor(beats);
         double fall = 1.0 - phase;
         double swell = 0.6 + 0.8 * fall * fall * fall;  // 1.4 on the beat, falling to 0.6
         double fadeIn = std::min(1.0, t / 3.0), fadeOut = std::min(1.0, std::max(0.0, (kLength - 2.0 - t) / 10.0));
