@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/Mp3Writer.h"
@@ -254,8 +255,9 @@ void crash(Mix& mix, double t, float level, uint32_t seed) {
 
 class Instruments {
 public:
+    // One table per note and tone, made on first use.
     const Wavetable& table(int midi, double cutoff, double slope, bool odd) {
-        int key = midi * 16 + static_cast<int>(cutoff / 500.0) * 2 + (odd ? 1 : 0);
+        const TableKey key{midi, cutoff, slope, odd};
         auto it = tables_.find(key);
         if (it == tables_.end()) it = tables_.emplace(key, Wavetable(noteHz(midi), cutoff, slope, odd)).first;
         return it->second;
@@ -326,7 +328,8 @@ public:
     }
 
 private:
-    std::map<int, Wavetable> tables_;
+    using TableKey = std::tuple<int, double, double, bool>;
+    std::map<TableKey, Wavetable> tables_;
 };
 
 // The beat nearest to a time, so that sections change on the beat grid.
