@@ -329,6 +329,9 @@ TEST_F(SampleArtTest, OverlaysAddModerateLight) {
     int frameCount = 0;
     std::vector<float> brightest;
     for (const Entry& e : kEntries) {
+        double entrySum = 0;
+        int entryFrames = 0;
+        float entryMax = 0;
         for (double show = e.start + 0.02; show < e.end; show += 0.1) {
             float t = static_cast<float>(show - e.start);
             spectrumAt(show, bins.data());
@@ -367,7 +370,12 @@ TEST_F(SampleArtTest, OverlaysAddModerateLight) {
             meanSum += frameMean / (grid.width * grid.height);
             ++frameCount;
             brightest.push_back(frameMax);
+            entrySum += frameMean / (grid.width * grid.height);
+            ++entryFrames;
+            entryMax = std::max(entryMax, frameMax);
         }
+        std::printf("overlay type %d, %3.0f-%3.0f s: mean light %.3f, brightest block %.3f\n", e.type, e.start, e.end,
+                    entrySum / entryFrames, entryMax);
     }
     std::sort(brightest.begin(), brightest.end());
     double mean = meanSum / frameCount;

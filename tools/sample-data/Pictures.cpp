@@ -360,7 +360,7 @@ Canvas overlayFog() {
     Canvas c(512, 256);
     c.fill([](float u, float v, int, int) {
         float n = clamp01(0.5f + 0.6f * tileFbm(u, v, 4, 2, 5, 0.55f, 41));
-        return rgb(90, 150, 255) * (0.42f * n * n);
+        return rgb(90, 150, 255) * (0.36f * n * n);
     });
     return c;
 }
