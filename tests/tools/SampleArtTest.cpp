@@ -165,9 +165,7 @@ TEST_F(SampleArtTest, MaterialTexturesTileWithoutSeams) {
         for (int size : {p.width, p.height}) {
             EXPECT_TRUE(size >= 128 && size <= 512 && (size & (size - 1)) == 0) << size;
         }
-        // Horizontal wrap for every tiling picture; skies need not wrap top to bottom.
-        bool sky = std::string(name).find("sky") != std::string::npos ||
-                   std::string(name).find("himmel") != std::string::npos;
+        // Both ways: the skies too, since domes wrap them around and from pole to pole.
         double inner = 0, seam = 0;
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x + 1 < p.width; ++x) inner += std::fabs(p.grey(x + 1, y) - p.grey(x, y));
@@ -176,16 +174,14 @@ TEST_F(SampleArtTest, MaterialTexturesTileWithoutSeams) {
         inner /= static_cast<double>(p.width - 1) * p.height;
         seam /= p.height;
         EXPECT_LE(seam, 2.0 * inner + 0.01) << "seam across";
-        if (!sky) {
-            double innerV = 0, seamV = 0;
-            for (int x = 0; x < p.width; ++x) {
-                for (int y = 0; y + 1 < p.height; ++y) innerV += std::fabs(p.grey(x, y + 1) - p.grey(x, y));
-                seamV += std::fabs(p.grey(x, 0) - p.grey(x, p.height - 1));
-            }
-            innerV /= static_cast<double>(p.height - 1) * p.width;
-            seamV /= p.width;
-            EXPECT_LE(seamV, 2.0 * innerV + 0.01) << "seam down";
+        double innerV = 0, seamV = 0;
+        for (int x = 0; x < p.width; ++x) {
+            for (int y = 0; y + 1 < p.height; ++y) innerV += std::fabs(p.grey(x, y + 1) - p.grey(x, y));
+            seamV += std::fabs(p.grey(x, 0) - p.grey(x, p.height - 1));
         }
+        innerV /= static_cast<double>(p.height - 1) * p.width;
+        seamV /= p.width;
+        EXPECT_LE(seamV, 2.0 * innerV + 0.01) << "seam down";
     }
 }
 

@@ -598,14 +598,16 @@ Canvas carpet() {  // dense loops with a faint diamond pattern
     return c;
 }
 
-// A panorama sky: zenith at the top, horizon at the bottom; clouds tile across.
-Canvas skyPicture(Colour zenith, Colour horizon, Colour cloud, float cover, uint32_t seed) {
+// A sky for a dome. Domes wrap their texture both ways (several times around
+// and from pole to pole), so the sky tiles both ways: no zenith-to-horizon
+// gradient, but broad patches between the two colours and drifting clouds.
+Canvas skyPicture(Colour deep, Colour pale, Colour cloud, float cover, uint32_t seed) {
     Canvas c(512, 256);
     c.fill([=](float u, float v, int, int) {
-        Colour sky = mix(zenith, horizon, std::pow(v, 1.5f));
+        Colour sky = mix(deep, pale, clamp01(0.35f + 0.45f * tileFbm(u, v, 2, 1, 3, 0.5f, seed + 7)));
         float n = tileFbm(u, v, 6, 3, 5, 0.55f, seed);
-        float amount = smoothstep(0.5f - cover, 0.9f - cover, 0.5f + 0.5f * n) * (0.4f + 0.6f * v);
-        return mix(sky, cloud * (0.85f + 0.15f * (1 - v)), amount);
+        float amount = smoothstep(0.5f - cover, 0.9f - cover, 0.5f + 0.5f * n);
+        return mix(sky, cloud * (0.88f + 0.12f * n), amount);
     });
     return c;
 }
@@ -627,9 +629,13 @@ Canvas nightSky() {
     }
     Canvas c(w, h);
     c.fill([](float u, float v, int, int) {
-        float band = std::exp(-(v - 0.4f - 0.1f * std::sin(2 * kPi * u)) * (v - 0.4f - 0.1f * std::sin(2 * kPi * u)) * 30.0f);
+        // A faint band of haze along a wave that wraps both ways.
+        float d = v - 0.5f - 0.15f * std::sin(2 * kPi * u);
+        d -= std::floor(d + 0.5f);
+        float band = std::exp(-d * d * 30.0f);
         float haze = clamp01(0.5f + 0.5f * tileFbm(u, v, 8, 4, 4, 0.55f, 201));
-        return mix(rgb(4, 6, 18), rgb(20, 28, 60), v) + rgb(60, 60, 90) * (0.35f * band * haze);
+        float depth = clamp01(0.5f + 0.5f * tileFbm(u, v, 2, 1, 2, 0.5f, 202));
+        return mix(rgb(4, 6, 18), rgb(16, 22, 50), depth) + rgb(60, 60, 90) * (0.35f * band * haze);
     });
     c.add(stars, rgb(240, 240, 255));
     return c;
@@ -829,8 +835,8 @@ std::vector<Output> allPictures() {
     add("textures/bump.jpg", bumpPicture());
     add("textures/facegloss.jpg", glossPicture(rgb(255, 210, 170), 0.32f));
     add("textures/bodeygloss.jpg", glossPicture(rgb(170, 200, 255), 0.68f));
-    add("textures/highhusslutthimmel.jpg", skyPicture(rgb(40, 50, 110), rgb(250, 150, 90), rgb(255, 200, 170), 0.1f, 251));
-    add("textures/waspflighthimmel.jpg", skyPicture(rgb(50, 100, 200), rgb(190, 215, 240), rgb(250, 250, 255), 0.05f, 252));
+    add("textures/highhusslutthimmel.jpg", skyPicture(rgb(70, 60, 130), rgb(240, 140, 90), rgb(255, 205, 175), 0.1f, 251));
+    add("textures/waspflighthimmel.jpg", skyPicture(rgb(50, 100, 200), rgb(150, 190, 235), rgb(250, 250, 255), 0.05f, 252));
     add("textures/wood.jpg", wood());
     add("textures/fabric.jpg", fabric());
     add("textures/grass.jpg", grass());
@@ -839,7 +845,7 @@ std::vector<Output> allPictures() {
     add("textures/ceiling.jpg", ceiling());
     add("textures/concrete.jpg", concrete());
     add("textures/carpet.jpg", carpet());
-    add("textures/sky.jpg", skyPicture(rgb(40, 90, 190), rgb(200, 220, 240), rgb(255, 255, 255), 0.0f, 253));
+    add("textures/sky.jpg", skyPicture(rgb(45, 95, 195), rgb(130, 175, 230), rgb(255, 255, 255), 0.0f, 253));
     add("textures/nightsky.jpg", nightSky());
     add("textures/water.jpg", water());
     return out;
