@@ -216,7 +216,12 @@ ksf::Track pathKeys(const std::vector<Waypoint>& path) {
     ksf::Track t;
     for (const Waypoint& w : path) {
         // Scene (x, y, z) is stored as (-x, z, y).
-        t.push_back(ksf::vectorKey(static_cast<uint32_t>(std::lround(w.seconds * 30)), -w.p.x, w.p.z, w.p.y));
+        ksf::Key k = ksf::vectorKey(static_cast<uint32_t>(std::lround(w.seconds * 30)), -w.p.x, w.p.z, w.p.y);
+        if (w.tension != 0) {
+            k.flags |= ksf::kTension;
+            k.tension = w.tension;
+        }
+        t.push_back(k);
     }
     return t;
 }

@@ -80,10 +80,12 @@ private:
     std::map<uint32_t, ksf::Group> groups_;
 };
 
-// A timed point in scene axes: seconds and position.
+// A timed point in scene axes: seconds and position; a tension of 1 makes
+// the path come to rest there (no overshoot around a pause).
 struct Waypoint {
     float seconds;
     V3 p;
+    float tension = 0;
 };
 
 class SceneBuilder {

@@ -253,10 +253,10 @@ void mug(Shape& s, const SceneBuilder& b, V3 c, float r, const std::string& mate
 void tree(Shape& s, const SceneBuilder& b, V3 c, float h, uint32_t seed) {
     s.lathe(b.mat("wood"), at(c), {{h * 0.06f, -h * 0.05f}, {h * 0.04f, h * 0.55f}, {0, h * 0.6f}}, 12, h * 0.3f);
     float wob = hashNoise(seed, 1);
-    s.ellipsoid(b.mat("leaf"), yawed({c.x, c.y + h * 0.62f, c.z}, wob * 3), {h * 0.3f, h * 0.28f, h * 0.27f}, 10, 14,
+    s.ellipsoid(b.mat("leaf"), yawed({c.x, c.y + h * 0.62f, c.z}, wob * 3), {h * 0.3f, h * 0.28f, h * 0.27f}, 8, 12,
                 2, 4);
     s.ellipsoid(b.mat("green"), yawed({c.x + h * 0.1f, c.y + h * 0.82f, c.z - h * 0.05f}, wob * 5),
-                {h * 0.21f, h * 0.2f, h * 0.22f}, 10, 14, 2, 4);
+                {h * 0.21f, h * 0.2f, h * 0.22f}, 7, 10, 2, 4);
 }
 
 // A house: brick walls, a gabled roof, windows and a door, facing +z.
@@ -380,8 +380,8 @@ void fills(SceneBuilder& b, int first, const std::vector<V3>& places, V3 colour)
 
 // Four fills high in the corners of a room.
 void cornerFills(SceneBuilder& b, int first, float w, float d, float y, V3 colour) {
-    fills(b, first, {{-w / 2 + 60, y, -d / 2 + 60}, {w / 2 - 60, y, -d / 2 + 60}, {-w / 2 + 60, y, d / 2 - 60},
-                     {w / 2 - 60, y, d / 2 - 60}},
+    fills(b, first, {{-w / 2 + 30, y, -d / 2 + 30}, {w / 2 - 30, y, -d / 2 + 30}, {-w / 2 + 30, y, d / 2 - 30},
+                     {w / 2 - 30, y, d / 2 - 30}},
           colour);
 }
 
@@ -698,11 +698,10 @@ std::vector<uint8_t> wakeup() {
     b.spot("Spot01", {-W / 2 + 100, 200, -D / 2 + 5}, "WindowTarget", {0.6f, 0.55f, 0.4f}, 50);
     const float T = 37;
     b.camera("Camera05", {{0, {150, 170, 170}}, {T, {130, 160, 150}}}, {{0, bc}, {T, bc}}, 2, 3000, 55);
-    b.camera("Camera06",  // shown 0 s to 17 s: from the pillow towards the window
-             {{0, bc + V3{-20, 80, -60}}, {8, bc + V3{-10, 95, -40}}, {17, bc + V3{20, 120, 0}}, {T, bc + V3{20, 120, 0}}},
-             {{0, {-W / 2 + 100, 140, -D / 2}}, {8, {-W / 2 + 100, 130, -D / 2}}, {17, {-W / 2 + 60, 110, -D / 2 + 40}},
-              {T, {-W / 2 + 60, 110, -D / 2 + 40}}},
-             2, 3000, 50);
+    b.camera("Camera06",  // shown 0 s to 17 s: from the pillow, the ceiling, then the room
+             {{0, bc + V3{-20, 80, -60}}, {8, bc + V3{-10, 100, -30}}, {17, bc + V3{0, 125, 0}}, {T, bc + V3{0, 125, 0}}},
+             {{0, {60, 250, 40}}, {8, {120, 150, 100}}, {17, {W / 2 - 40, 100, 20}}, {T, {W / 2 - 40, 100, 20}}}, 2, 3000,
+             50);
     // Shown from 30 s on, with the wide angle the part gives it.
     b.camera("Camera07", {{0, {180, 160, 180}}, {30, {180, 160, 180}}, {T, {150, 150, 170}}},
              {{0, bc + V3{0, 60, 0}}, {T, bc + V3{-20, 60, 0}}}, 2, 3000, 111);
@@ -765,7 +764,7 @@ std::vector<uint8_t> work() {
     s.cylinder(b.mat("metal"), at(cc + V3{0, 5, 0}), 2.5f, 40, 12, 10);
     s.box(b.mat("fabric"), at(cc + V3{0, 47, 0}), {25, 4, 24}, 8, 40);
     s.box(b.mat("fabric"), at(cc + V3{0, 80, 22}), {23, 25, 3}, 8, 40);
-    // Filing cabinet (it hides the vent of the heating), shelves, a plant,
+    // Filing cabinet, shelves, a plant,
     // a whiteboard and a window.
     V3 fc{W / 2 - 40, 0, -D / 2 + 40};
     s.box(b.mat("grey"), at(fc + V3{0, 65, 0}), {30, 65, 30}, 10, 60);
@@ -786,9 +785,11 @@ std::vector<uint8_t> work() {
     b.dummy("DeskTarget", still(dc + V3{0, 74, 0}));
     b.spot("Spot01", {-100, 260, 100}, "DeskTarget", {0.4f, 0.4f, 0.35f}, 40);
     // Smoke from the cigarette: a puff that stays, and a haze drifting over
-    // the desk. The heating's hot air is sealed inside the cabinet.
+    // the desk. The factory-smoke class only ever falls away from its emitter
+    // while its squares grow without end, so its emitter lies deep under the
+    // building, where nothing of it can reach the room.
     puffColumn(b, "enginesmoke", ash + V3{6, 14, 3}, 2, 14, {2, 0, 1});
-    b.particle("factorysmoke01", still(fc + V3{0, 60, 0}));
+    b.particle("factorysmoke01", still({0, -5000, 0}));
     b.particle("smoke2b", still(ash + V3{2, 6, 0}));
 
     const float T = 34;
@@ -802,12 +803,12 @@ std::vector<uint8_t> work() {
              {{0, {-160, 120, 40}}, {4, {-160, 120, 40}}, {8, {-130, 110, -20}}, {T, {-130, 110, -20}}},
              {{0, dc + V3{10, 90, -10}}, {8, dc + V3{20, 95, -15}}, {T, dc}}, 2, 3000, 55);
     b.camera(cameraName(6),  // shown 8 s to 19 s and 22 s to 33 s: towards the screens
-             {{0, {60, 150, 200}}, {8, {60, 150, 200}}, {14, {30, 130, 130}}, {19, {0, 118, 90}}, {22, {0, 118, 90}},
-              {28, {-40, 125, 110}}, {T, {-80, 140, 150}}},
+             {{0, {60, 150, 200}}, {8, {60, 150, 200}}, {14, {25, 128, 20}}, {19, {0, 115, -60}}, {22, {0, 115, -60}},
+              {28, {-30, 125, 30}}, {T, {-80, 140, 150}}},
              {{0, dc + V3{0, 100, -18}}, {19, dc + V3{0, 104, -18}}, {28, dc + V3{-20, 100, -18}}, {T, dc + V3{0, 90, 0}}},
              2, 3000, 55);
     b.camera(cameraName(7),  // shown 19 s to 22 s: the ashtray close up
-             {{0, ash + V3{-25, 25, 40}}, {19, ash + V3{-25, 25, 40}}, {22, ash + V3{-10, 18, 35}}, {T, ash + V3{-10, 18, 35}}},
+             {{0, ash + V3{-50, 22, -8}}, {19, ash + V3{-50, 22, -8}}, {22, ash + V3{-38, 18, 4}}, {T, ash + V3{-38, 18, 4}}},
              {{0, ash + V3{0, 6, 0}}, {T, ash + V3{0, 8, 0}}}, 2, 3000, 50);
     return b.finish();
 }
@@ -839,7 +840,7 @@ std::vector<uint8_t> waspstart() {
     Shape w = wasp(b, 25);
     b.mesh("Desk", s);
     // The wasp rests by the glass, then rises past it and away over the desk.
-    std::vector<Waypoint> flight{{0, {-40, desk, 10}},      {3, {-40, desk, 10}},   {5, {-20, desk + 40, 40}},
+    std::vector<Waypoint> flight{{0, {-40, desk, 10}, 1},   {3, {-40, desk, 10}, 1}, {5, {-20, desk + 40, 40}},
                                  {8, {60, desk + 160, 20}}, {11, {240, desk + 260, -80}}, {15, {520, desk + 420, -260}}};
     b.movingMesh("Wasp01", w, flight, headingsOf(flight));
     b.mesh("Room", room(b, W, H, D, floorY, "plaster", "carpet", "ceiling", 250, 600));
@@ -1116,7 +1117,7 @@ std::vector<uint8_t> start() {
         float bowl = d < 400 ? -12 * (1 - d / 400) * (1 - d / 400) : 0;
         return ground(x, z) * std::min(1.0f, d / 3000) + bowl;
     };
-    s.spreadTerrain(b.mat("grass"), lake.x, lake.z, R, 150, valley, 40);
+    s.spreadTerrain(b.mat("grass"), lake.x, lake.z, R, 128, valley, 40);
     s.lathe(b.mat("water"), at(lake + V3{0, -3, 0}), {{260, 0}, {0, 0}}, 64, 60);
     // The village round the lake, its church on the far shore.
     for (int i = 0; i < 16; ++i) {
@@ -1132,7 +1133,7 @@ std::vector<uint8_t> start() {
     s.box(b.mat("brick"), {cf.point({-15, 14, 0}), cf.x, cf.y, cf.z}, {4, 14, 4}, 2, 6);
     s.lathe(b.mat("metal"), {cf.point({-15, 28, 0}), cf.x, cf.y, cf.z}, {{5, 0}, {0, 16}}, 4, 10);
     s.box(b.mat("concrete"), yawed(lake + V3{-120, 1, 300}, 0.3f), {4, 1, 160}, 10, 20);  // road
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 90; ++i) {
         float a = 6.28f * hashNoise(54, i), r = 450 + 2500 * hashNoise(55, i) * hashNoise(57, i);
         float x = lake.x + r * std::cos(a), z = lake.z + r * std::sin(a);
         tree(s, b, {x, valley(x, z) - 1, z}, 12 + 10 * hashNoise(56, i), static_cast<uint32_t>(i));
@@ -1219,7 +1220,7 @@ std::vector<uint8_t> highhusslut() {
         float a = static_cast<float>(i) * 0.2417f * 2 * kPi / 1.5f, r = 600 + 1400 * hashNoise(61, i);
         float x = r * std::cos(a), z = r * std::sin(a), hgt = 150 + 500 * hashNoise(62, i);
         float bw = 80 + 80 * hashNoise(63, i), bd = 80 + 80 * hashNoise(64, i);
-        s.box(b.mat(i % 2 ? "brick" : "concrete"), yawed({x, hgt / 2 - 600, z}, a), {bw, hgt / 2 + 600, bd}, 40, 60);
+        s.box(b.mat(i % 2 ? "brick" : "concrete"), yawed({x, hgt / 2 - 600, z}, a), {bw, hgt / 2 + 600, bd}, 80, 60);
         Frame f = yawed({x, 0, z}, a);
         for (int row = 0; row < 6; ++row) {
             for (int col = 0; col < 4; ++col) {
