@@ -1,7 +1,7 @@
 // Shared steps of the 2D screen effects.
 #include "effects/ScreenSteps.h"
 
-#include "runtime/ExtensionLoader.h"
+#include "core/ExtensionLoader.h"
 
 namespace screensteps {
 

@@ -1,7 +1,7 @@
 // Small drawing steps shared by the 2D screen effects of this folder.
 #pragma once
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 
 namespace screensteps {
 

@@ -110,8 +110,6 @@ LRESULT DialogControl::send(UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETCURSEL:
         if (widget) selection = viewSelection(this);
         return selection;
-    case CB_GETCOUNT:
-        return static_cast<LRESULT>(rows.size());
     default:
         return 0;
     }
@@ -236,12 +234,6 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) {
-    DialogWindow* d = win32::dialogOf(dialog);
-    DialogControl* c = d ? d->control(id) : nullptr;
-    return c && c->checked ? BST_CHECKED : BST_UNCHECKED;
-}
-
 BOOL EnableWindow(HWND window, BOOL enable) {
     if (!win32::isLiveWindow(window)) return FALSE;
     const BOOL wasDisabled = window->enabled ? FALSE : TRUE;
@@ -249,8 +241,6 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     if (DialogControl* c = win32::controlOf(window)) win32::viewSetEnabled(c);
     return wasDisabled;
 }
-
-BOOL IsWindowEnabled(HWND window) { return win32::isLiveWindow(window) && window->enabled ? TRUE : FALSE; }
 
 namespace win32test {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/NormalMaps.h"
-#include "runtime/ExtensionLoader.h"
 #include "tests/support/GlHarness.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ExtensionLoader.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/Track.h"
 #include "tests/resources/DataFolder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Material.h"

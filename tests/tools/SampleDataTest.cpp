@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/DemoGlobals.h"
+#include "core/ExtensionLoader.h"
+#include "core/GlApi.h"
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/DataArchive.h"
 #include "resources/Stream.h"
 #include "resources/TextureManager.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/ExtensionLoader.h"
-#include "runtime/GlApi.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/NoiseTexture.h"
