@@ -206,6 +206,14 @@ void Shape::add(const Shape& other) {
     }
 }
 
+void Shape::add(const ksf::Group& group) {
+    ksf::Group& g = groups_[group.materialIndex];
+    g.materialIndex = group.materialIndex;
+    g.positions.insert(g.positions.end(), group.positions.begin(), group.positions.end());
+    g.normals.insert(g.normals.end(), group.normals.begin(), group.normals.end());
+    g.texCoords.insert(g.texCoords.end(), group.texCoords.begin(), group.texCoords.end());
+}
+
 int Shape::triangles() const {
     size_t n = 0;
     for (const auto& kv : groups_) n += kv.second.positions.size() / 9;

@@ -72,6 +72,8 @@ public:
                        const std::function<float(float, float)>& height, float tile);
     // Appends another shape's groups.
     void add(const Shape& other);
+    // Appends one group (by its material index).
+    void add(const ksf::Group& group);
 
     int triangles() const;
     const std::map<uint32_t, ksf::Group>& groups() const { return groups_; }

@@ -296,8 +296,19 @@ void house(Shape& s, const SceneBuilder& b, V3 c, float yaw, float w, float d, f
 // particle systems, which draw with the texture state it leaves.
 void skyDome(SceneBuilder& b, const std::string& sky, V3 centre, float radius) {
     Shape s;
-    s.ellipsoid(b.mat(sky), at(centre), {radius, radius, radius}, 24, 48, 2, 6, true);
-    b.mesh("Sky", s);
+    const uint32_t material = b.mat(sky);
+    s.ellipsoid(material, at(centre), {radius, radius, radius}, 24, 48, 1, 1, true);
+    // The picture runs round the horizon three times, its lower edge on the
+    // horizon and its upper edge at the zenith (mirrored below the horizon).
+    ksf::Group g = s.groups().at(material);
+    for (size_t t = 0; t + 1 < g.texCoords.size(); t += 2) {
+        float latitude = g.texCoords[t], around = g.texCoords[t + 1];
+        g.texCoords[t] = around * 3;
+        g.texCoords[t + 1] = std::fabs(2 * latitude - 1);
+    }
+    Shape dome;
+    dome.add(g);
+    b.mesh("Sky", dome);
 }
 
 // Rolling ground: gentle waves with hills rising towards the edge.
@@ -896,9 +907,9 @@ std::vector<uint8_t> waspswarm() {
     s.box(b.mat("brown"), at(post + V3{-14, 132, 0}), {4, 8, 7}, 6, 20);  // bellows
     b.mesh("Garden", s);
     // A dozen wasps circling the nest, each on its own tilted ring.
-    Shape w = wasp(b, 4);
+    Shape w = wasp(b, 5);
     for (int i = 0; i < 12; ++i) {
-        float r = 40 + 50 * hashNoise(21, i), h = -60 + 100 * hashNoise(22, i), a0 = 6.28f * hashNoise(23, i);
+        float r = 30 + 40 * hashNoise(21, i), h = -50 + 80 * hashNoise(22, i), a0 = 6.28f * hashNoise(23, i);
         float dir = i % 2 ? 1.0f : -1.0f;
         std::vector<Waypoint> ring = orbit(nest, r, h, a0, a0 + dir * 8 * kPi, 0, 20, 24, 15);
         b.movingMesh("Wasp" + std::to_string(i + 1), w, ring, headingsOf(ring));
@@ -909,8 +920,8 @@ std::vector<uint8_t> waspswarm() {
     fills(b, 3, {{300, 300, 600}, {-400, 700, 100}}, {0.25f, 0.25f, 0.25f});
     puffColumn(b, "enginesmoke02", post + V3{0, 165, 0}, 4, 12, {-3, 0, -2});
     b.camera(cameraName(1),
-             {{0, {170, 250, 300}}, {5, {70, 420, 110}}, {11, {-30, 460, 80}}, {18, {-100, 430, 50}}},
-             {{0, post + V3{0, 160, 0}}, {5, nest + V3{0, -20, 0}}, {11, nest}, {18, nest + V3{0, -10, 0}}}, 2, 30000, 50);
+             {{0, {280, 330, 420}}, {5, {110, 400, 200}}, {11, {-30, 450, 120}}, {18, {-110, 430, 80}}},
+             {{0, {70, 320, 40}}, {5, nest + V3{0, -20, 0}}, {11, nest}, {18, nest + V3{0, -10, 0}}}, 2, 30000, 50);
     return b.finish();
 }
 
