@@ -31,6 +31,10 @@ constexpr DWORD kMixFrequency = 44100;
 constexpr DWORD kInitFlags = 16;
 constexpr DWORD kStreamFlags = 2;
 
+// The ways out of start-up put back the display mode stored for the desktop, as
+// the window procedure's teardown does: a changed mode must not outlive the run.
+void restoreDesktopMode() { ChangeDisplaySettingsA(nullptr, 0); }
+
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
@@ -84,9 +88,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     UpdateWindow(window);
     g_hdc = GetDC(window);
 
-    // 8, 9. Pixel format and context.
-    if (!setupPixelFormat(g_hdc)) return 0;
+    // 8, 9. Pixel format and context. Without a context nothing could be drawn
+    // and the demo would never reach its end, so that ends start-up as well.
+    if (!setupPixelFormat(g_hdc)) {
+        restoreDesktopMode();
+        return 0;
+    }
     g_hglrc = wglCreateContext(g_hdc);
+    if (!g_hglrc) {
+        MessageBoxA(WindowFromDC(g_hdc), "Failed to create OpenGL context.", "OpenGL application error",
+                    MB_ICONERROR);
+        restoreDesktopMode();
+        return 0;
+    }
     wglMakeCurrent(g_hdc, g_hglrc);
 
     // 10. Start-up loading.
@@ -119,6 +133,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!g_noSound && !BASS_StreamPlay(g_musicStream, 0, 0)) {
         MessageBoxA(nullptr, "Error streaming music", "KVError", MB_ICONERROR);
         g_timeline.clear();  // while the context is current
+        restoreDesktopMode();
         std::exit(1);
     }
 

@@ -5,7 +5,8 @@
 #include "platform/win32/win32.h"
 
 // The process exit code: 0 after Quit in the settings dialog or when no pixel
-// format can be set, else the WM_QUIT code (0). The command line is not read.
+// format can be set or no OpenGL context made, else the WM_QUIT code (0). The
+// command line is not read. Every way out leaves the desktop's display mode.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 // The start-up loading, with the OpenGL context current.
 void loadDemoData();

@@ -128,7 +128,9 @@ bool readMesh(SimpleMesh* mesh, char* buffer, int size) {
         // each must name a stored position.
         if (!in.readInts(idx) || !inRange(idx, v)) return false;
         mesh->setPositionIndices(i, idx[0], idx[1], idx[2]);
-        if (!in.readInts(idx) || !inRange(idx, t)) return false;
+        // Texture-coordinate indices are kept as stored: nothing draws them, and
+        // a file without texture coordinates (T = 0) still has its faces.
+        if (!in.readInts(idx)) return false;
         mesh->setTexcoordIndices(i, idx[0], idx[1], idx[2]);
     }
     return true;

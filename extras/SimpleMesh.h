@@ -23,15 +23,16 @@ public:
     float* positions = nullptr;       // vertexCount triples (x, y, z)
     float* texcoords = nullptr;       // one triple per texture coordinate of the file
     int* positionIndices = nullptr;   // faceCount triples, each in [0, vertexCount)
-    int* texcoordIndices = nullptr;   // faceCount triples
+    int* texcoordIndices = nullptr;   // faceCount triples, as stored: not checked against the
+                                      // texture coordinates, so never used to index them
     float* normals = nullptr;         // vertexCount triples
     int faceCount = 0;
     int vertexCount = 0;
 };
 
 // Reads the archive member `name` (g_dataArchive) into a new mesh the caller
-// owns. A member that cannot be read, or whose counts, sizes or indices do not
-// fit its bytes, gives an empty mesh: null arrays and zero counts.
+// owns. A member that cannot be read, or whose counts, sizes or position indices
+// do not fit its bytes, gives an empty mesh: null arrays and zero counts.
 SimpleMesh* loadSimpleMesh(std::string name);
 
 // The parse behind loadSimpleMesh, over a block of size bytes in memory.

@@ -7,12 +7,16 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/GlApi.h"
 #include "demo/DemoSettings.h"
 #include "tests/demo/ProgramFixture.h"
+#include "tests/resources/DataFolder.h"
+#include "tests/support/Mp3Writer.h"
 #include "tests/support/RarWriter.h"
 
 namespace {
@@ -293,19 +297,289 @@ TEST_F(EntryTest, MissingMusicWithSoundOnEndsWithCodeOne) {
     char folder[] = "/tmp/zz-nomusic-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     // In the child the boxes go to standard error: no recording, no display.
+    // In full screen: the mode change is undone on the way out too (what the
+    // display holds at exit is written after the boxes).
     EXPECT_EXIT(
         {
             if (chdir(folder) != 0) std::exit(2);
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             win32test::recordMessageBoxes(false);
-            win32test::scriptDialogAnswers({kIdWindowed, IDOK});
+            win32test::offerDisplayModes({{800, 600}});
+            win32test::takeDisplayModeChanges();
+            std::atexit([] {
+                for (const auto& c : win32test::takeDisplayModeChanges()) {
+                    if (c.desktop) {
+                        std::fprintf(stderr, "mode change: desktop\n");
+                    } else {
+                        std::fprintf(stderr, "mode change: %dx%d\n", c.width, c.height);
+                    }
+                }
+                int w = -1, h = -1;
+                win32test::currentDisplayMode(&w, &h);
+                std::fprintf(stderr, "display at exit: %dx%d\n", w, h);
+            });
+            win32test::scriptDialogAnswers({kIdMode800, IDOK});
             runWinMain();
             std::exit(0);
         },
         ::testing::ExitedWithCode(1),
-        "KVError: Error opening mp3 file: music/do_veziva.mp3\n(.|\n)*KVError: Error streaming music");
+        "KVError: Error opening mp3 file: music/do_veziva.mp3\n(.|\n)*KVError: Error streaming music\n"
+        "(.|\n)*mode change: 800x600\nmode change: desktop\ndisplay at exit: 0x0\n");
     rmdir(folder);
+}
+
+TEST_F(EntryTest, EveryWayOutOfFullScreenPutsTheDesktopModeBack) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;    // before WinMain
+        std::function<void(HWND)> leave;  // inside the loop; null: start-up ends first
+        const char* box;                  // the one box shown, or null
+        bool viaEsc;
+    };
+    const Case cases[] = {
+        {"Esc", [] {}, [](HWND w) { win32test::pressKey(w, VK_ESCAPE); }, nullptr, true},
+        {"close box", [] {}, [](HWND w) { win32test::clickCloseBox(w); }, nullptr, false},
+        {"no pixel format", [] { win32test::setPixelFormatAvailable(false); }, nullptr,
+         "Failed to find acceptable pixel format.", false},
+        {"pixel format not set", [] { win32test::setPixelFormatSettable(false); }, nullptr,
+         "Failed to set pixel format.", false},
+        {"no OpenGL context", [] { win32test::setContextCreatable(false); }, nullptr,
+         "Failed to create OpenGL context.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgram();
+        win32test::setTickMode(win32test::TickMode::AutoAdvance);
+        win32test::setTicks(kStart);
+        win32test::offerDisplayModes({{800, 600}});
+        c.arrange();
+        // Had start-up gone on into a loop that cannot end, the test ends it.
+        win32test::runAt(kStart + 30000, [] {
+            ADD_FAILURE() << "still running after 30 s";
+            win32test::clickCloseBox(win32test::currentTopWindow());
+        });
+        int duringW = -1, duringH = -1;
+        if (c.leave) {
+            win32test::runAt(kStart + 100, [&] {
+                win32test::currentDisplayMode(&duringW, &duringH);
+                c.leave(win32test::currentTopWindow());
+            });
+        }
+        win32test::scriptDialogAnswers({kIdMode800, kIdNoSound, IDOK});
+        EXPECT_EQ(runWinMain(), 0);
+
+        const auto changes = win32test::takeDisplayModeChanges();
+        ASSERT_GE(changes.size(), 2u);
+        EXPECT_FALSE(changes.front().desktop);
+        EXPECT_EQ(changes.front().width, 800);
+        EXPECT_EQ(changes.front().height, 600);
+        EXPECT_EQ(changes.front().bitsPerPixel, 32);
+        EXPECT_EQ(changes.front().flags, CDS_FULLSCREEN);
+        EXPECT_EQ(changes.front().result, DISP_CHANGE_SUCCESSFUL) << "the display offers the mode";
+        EXPECT_TRUE(changes.back().desktop) << "the stored desktop mode last";
+        EXPECT_EQ(changes.back().flags, 0u);
+        if (c.viaEsc) {
+            // shutdownDemo's desktop size at 32 bits, then the teardown's restore.
+            ASSERT_EQ(changes.size(), 3u);
+            EXPECT_FALSE(changes[1].desktop);
+            EXPECT_EQ(changes[1].width, g_desktopWidth);
+            EXPECT_EQ(changes[1].height, g_desktopHeight);
+            EXPECT_EQ(changes[1].bitsPerPixel, 32);
+            EXPECT_EQ(changes[1].flags, 0u);
+        } else {
+            EXPECT_EQ(changes.size(), 2u);
+        }
+        if (c.leave) {
+            EXPECT_EQ(duringW, 800) << "the mode was changed while the demo ran";
+            EXPECT_EQ(duringH, 600);
+        }
+        int w = -1, h = -1;
+        win32test::currentDisplayMode(&w, &h);
+        EXPECT_EQ(w, 0) << "the desktop at the end";
+        EXPECT_EQ(h, 0);
+
+        const auto boxes = win32test::takeMessageBoxes();
+        if (c.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(boxes[0].caption, "OpenGL application error");
+            EXPECT_EQ(boxes[0].type, MB_ICONERROR);
+            EXPECT_TRUE(boxes[0].hadOwner) << "owned by the window";
+            EXPECT_EQ(g_hglrc, nullptr);
+        } else {
+            for (const auto& box : boxes) EXPECT_NE(box.caption, "OpenGL application error") << box.text;
+        }
+    }
+}
+
+TEST_F(EntryTest, FixedStartUpStateIsInPlaceWhenTheLoopStarts) {
+    GLint frontFace = 0, shadeModel = 0, cullFace = 0, polygonMode[2] = {0, 0};
+    GLfloat clear[4] = {-1, -1, -1, -1};
+    bool rescaleNormal = false, depthTest = false, cull = false;
+    win32test::runAt(kStart, [&] {
+        glGetIntegerv(GL_FRONT_FACE, &frontFace);
+        glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+        glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        rescaleNormal = glIsEnabled(GL_RESCALE_NORMAL) == GL_TRUE;
+        depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        cull = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+        win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE);
+    });
+    win32test::scriptDialogAnswers(kWindowedSilent);
+    EXPECT_EQ(runWinMain(), 0);
+    EXPECT_EQ(frontFace, GL_CW);
+    EXPECT_TRUE(rescaleNormal);
+    EXPECT_EQ(shadeModel, GL_SMOOTH);
+    EXPECT_EQ(cullFace, GL_BACK);
+    EXPECT_EQ(polygonMode[0], GL_FILL);
+    EXPECT_TRUE(depthTest);
+    EXPECT_TRUE(cull);
+    EXPECT_EQ(clear[0], 0.0f);
+    EXPECT_EQ(clear[1], 0.0f);
+    EXPECT_EQ(clear[2], 0.0f);
+    EXPECT_EQ(clear[3], 1.0f);
+}
+
+// The boxes of the entry's audio start-up among those shown (the missing
+// pictures of the script show theirs too).
+std::vector<win32test::MessageBoxRecord> audioBoxes(const std::vector<win32test::MessageBoxRecord>& all) {
+    std::vector<win32test::MessageBoxRecord> audio;
+    for (const auto& box : all) {
+        if (box.text == "Can't initialize BASS digital sound system" ||
+            box.text == "Error opening mp3 file: music/do_veziva.mp3" || box.text == "Error streaming music")
+            audio.push_back(box);
+    }
+    return audio;
+}
+
+// Checks on every frame that the paint overwrote the whole spectrum buffer since
+// the last frame (its own marks gone), then marks it again.
+class SpectrumProbe : public Effect {
+public:
+    int init() override { return 1; }
+    int render(float) override {
+        if (frames > 0) {
+            bool overwritten = true;
+            for (int i = 0; i < 512; ++i) overwritten = overwritten && g_spectrum[i] >= 0.0f;
+            if (overwritten) ++framesOverwritten;
+        }
+        ++frames;
+        for (int i = 0; i < 512; ++i) g_spectrum[i] = -1.0f;
+        return 1;
+    }
+    int frames = 0;
+    int framesOverwritten = 0;
+};
+
+TEST_F(EntryTest, WithSoundTheChosenDeviceAndTheMusicPlayAndAreFreedAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> devices;
+        int pick;  // the row picked in the dialog; -1: none picked
+        bool noSound;
+        int expectedDevice;
+    };
+    const Case cases[] = {
+        {"third of three devices", {"First output", "Second output", "Third output"}, 2, false, 2},
+        {"first device, as the dialog opens", {"Only output"}, -1, false, 0},
+        {"no device listed", {}, -1, false, -1},
+        {"no sound: the library is still started", {"First output", "Second output"}, 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgram();
+        win32test::setTickMode(win32test::TickMode::AutoAdvance);
+        win32test::setTicks(kStart);
+        testdata::DataFolder folder;
+        std::filesystem::create_directories("music");
+        const int rate = 44100;
+        ASSERT_TRUE(testmp3::writeMp3("music/do_veziva.mp3", testmp3::sineWave(1000.0, 0.5, rate, 1, 2 * rate),
+                                      rate, 1));
+        basstest::fakeDevices(c.devices);
+        basstest::recordCalls(true);
+        basstest::takeCalls();
+
+        SpectrumProbe* probe = nullptr;
+        win32test::runAt(kStart, [&] {
+            g_timeline.clear();
+            g_timeline.createLayers(5);
+            probe = new SpectrumProbe();
+            g_timeline.add(probe, 0, 0.0f, 1000.0f);
+        });
+        int frames = 0, overwritten = 0;
+        win32test::runAt(kStart + 200, [&] {
+            frames = probe->frames;
+            overwritten = probe->framesOverwritten;
+            win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE);
+        });
+        if (c.pick >= 0) win32test::scriptComboSelection(kIdDeviceList, c.pick);
+        std::vector<int> clicks = {kIdWindowed};
+        if (c.noSound) clicks.push_back(kIdNoSound);
+        clicks.push_back(IDOK);
+        win32test::scriptDialogAnswers(clicks);
+        EXPECT_EQ(runWinMain(), 0);
+        EXPECT_TRUE(audioBoxes(win32test::takeMessageBoxes()).empty());
+        EXPECT_EQ(win32test::lastDialog().controls.at(kIdDeviceList).rows, c.devices);
+
+        // The calls after the dialog's listing, each with its first argument.
+        std::vector<std::pair<std::string, int64_t>> calls;
+        for (const auto& call : basstest::takeCalls()) {
+            if (call.name != "BASS_GetDeviceDescription") calls.emplace_back(call.name, call.argument);
+        }
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0], std::make_pair(std::string("BASS_Init"), int64_t{c.expectedDevice}));
+        if (c.noSound) {
+            EXPECT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[1].first, "BASS_Start");
+            EXPECT_EQ(g_spectrum, nullptr) << "freed on Esc";
+            continue;
+        }
+        ASSERT_GE(calls.size(), 7u);
+        const int64_t stream = calls[1].second;
+        EXPECT_NE(stream, 0);
+        EXPECT_EQ(calls[1].first, "BASS_StreamCreateFile");
+        EXPECT_EQ(calls[2], std::make_pair(std::string("BASS_Start"), int64_t{0}));
+        EXPECT_EQ(calls[3], std::make_pair(std::string("BASS_StreamPlay"), stream));
+        // One spectrum read per frame, then the teardown.
+        const size_t reads = calls.size() - 7;
+        for (size_t i = 4; i < 4 + reads; ++i) {
+            EXPECT_EQ(calls[i], std::make_pair(std::string("BASS_ChannelGetData"), stream)) << i;
+        }
+        EXPECT_EQ(static_cast<int>(reads), frames + 0) << "paints up to the Esc hook";
+        const size_t end = calls.size();
+        EXPECT_EQ(calls[end - 3], std::make_pair(std::string("BASS_Stop"), int64_t{0}));
+        EXPECT_EQ(calls[end - 2], std::make_pair(std::string("BASS_StreamFree"), stream));
+        EXPECT_EQ(calls[end - 1], std::make_pair(std::string("BASS_Free"), int64_t{0}));
+        EXPECT_GT(frames, 5);
+        EXPECT_EQ(overwritten, frames - 1) << "every frame's paint wrote all 512 values";
+        EXPECT_EQ(basstest::deviceRate(), 0) << "the library is shut down";
+    }
+}
+
+TEST_F(EntryTest, AnAudioLibraryThatCannotStartShowsItsBoxAndTheDemoGoesOn) {
+    testdata::DataFolder folder;
+    std::filesystem::create_directories("music");
+    const int rate = 44100;
+    ASSERT_TRUE(testmp3::writeMp3("music/do_veziva.mp3", testmp3::sineWave(440.0, 0.5, rate, 1, rate), rate, 1));
+    // Already open: the entry's BASS_Init fails.
+    ASSERT_TRUE(BASS_Init(-1, 44100, 16, nullptr));
+    bool played = false;
+    win32test::runAt(kStart + 100, [&] {
+        played = g_musicStream != 0;
+        win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE);
+    });
+    win32test::scriptDialogAnswers({kIdWindowed, IDOK});
+    EXPECT_EQ(runWinMain(), 0);
+    const auto boxes = audioBoxes(win32test::takeMessageBoxes());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Can't initialize BASS digital sound system");
+    EXPECT_EQ(boxes[0].caption, "KVError");
+    EXPECT_EQ(boxes[0].type, MB_ICONERROR);
+    EXPECT_FALSE(boxes[0].hadOwner);
+    EXPECT_TRUE(played) << "start-up went on to the music";
 }
 
 }  // namespace

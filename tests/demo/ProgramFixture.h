@@ -11,6 +11,7 @@
 #include "demo/WinMain.h"
 #include "demo/WindowProc.h"
 #include "platform/bass/bass.h"
+#include "platform/bass/testcontrol.h"
 #include "platform/win32/module.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
@@ -29,6 +30,8 @@ protected:
     void TearDown() override {
         resetProgram();
         BASS_Free();  // the library stays initialised after a run without sound
+        basstest::recordCalls(false);
+        basstest::useSystemDevices();
         win32test::recordMessageBoxes(false);
     }
 

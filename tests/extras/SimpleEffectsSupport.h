@@ -29,7 +29,24 @@ inline GLuint solidTexture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     return tex;
 }
 
+// The state a frame of the demo starts from: the winding and culled face fixed
+// at start-up (clockwise fronts, so the effects' quads that run clockwise with y
+// up face the viewer), and depth test, culling and lighting on, blending off and
+// colour white, as every effect leaves them. A fresh context has culling off, so
+// without this a test would pass alone and fail after any test that drew.
+inline void demoState() {
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+// Starts a frame: the demo's state, a w x h viewport, colour grey, depth cleared.
 inline void clearTo(float grey, int w, int h) {
+    demoState();
     glViewport(0, 0, w, h);
     glClearColor(grey, grey, grey, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -2,6 +2,8 @@
 // load as empty meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,9 +17,10 @@ using testkmf::Bytes;
 namespace {
 
 std::unique_ptr<SimpleMesh> parse(const Bytes& bytes) {
-    // A block of exactly the file's size, as the archive hands out.
-    char* block = static_cast<char*>(std::malloc(bytes.size() + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
+    // A block of exactly the file's size, as the archive hands out, so that a
+    // read past its end shows under the address sanitizer.
+    char* block = static_cast<char*>(std::malloc(bytes.size()));
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     std::unique_ptr<SimpleMesh> mesh(parseSimpleMesh(block, static_cast<int>(bytes.size())));
     std::free(block);
     return mesh;
@@ -99,7 +102,6 @@ TEST(SimpleMesh, DamagedFilesLoadAsEmptyMeshes) {
         {Damage::TruncatedInCounts, "truncated in a count"},
         {Damage::PositionIndexTooLarge, "position index = V"},
         {Damage::PositionIndexNegative, "negative position index"},
-        {Damage::TexcoordIndexTooLarge, "texcoord index = T"},
     };
     const testkmf::Mesh good = testkmf::octahedron();
     for (const auto& c : cases) {
@@ -113,6 +115,34 @@ TEST(SimpleMesh, DamagedFilesLoadAsEmptyMeshes) {
         SCOPED_TRACE(cut);
         auto mesh = parse(Bytes(whole.begin(), whole.begin() + cut));
         expectEmpty(*mesh);
+    }
+}
+
+TEST(SimpleMesh, TexcoordIndicesAreKeptAsStored) {
+    // Indices past T, negative ones, and a file with no texture coordinates at all.
+    struct Case {
+        const char* name;
+        int texcoords;
+        std::array<int32_t, 3> indices;
+    };
+    const Case cases[] = {
+        {"index = T", 3, {0, 1, 3}},
+        {"negative and huge", 3, {-1, 2, 2147483647}},
+        {"T = 0", 0, {0, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkmf::Mesh m = testkmf::octahedron();
+        m.texcoords.resize(static_cast<size_t>(c.texcoords), {0.5f, 0.5f, 0});
+        for (auto& face : m.faces) std::copy(c.indices.begin(), c.indices.end(), face.begin() + 3);
+        auto mesh = parse(testkmf::write(m));
+        ASSERT_EQ(mesh->vertexCount, 6);
+        ASSERT_EQ(mesh->faceCount, 8);
+        for (int f = 0; f < 8; ++f)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(mesh->positionIndices[3 * f + k], m.faces[static_cast<size_t>(f)][k]) << f;
+                EXPECT_EQ(mesh->texcoordIndices[3 * f + k], c.indices[static_cast<size_t>(k)]) << f;
+            }
     }
 }
 

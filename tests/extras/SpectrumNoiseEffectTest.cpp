@@ -8,6 +8,7 @@
 
 #include "core/DemoGlobals.h"
 #include "core/GlApi.h"
+#include "core/RenderStateCache.h"
 #include "extras/SpectrumNoiseEffect.h"
 #include "resources/Noise.h"
 #include "tests/support/GlHarness.h"
@@ -31,6 +32,9 @@ class SpectrumNoiseEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZZ_REQUIRE_GL();
+        // The render-state cache and OpenGL agree, as after the demo's start-up:
+        // an earlier test's direct switches would otherwise hide the requests.
+        g_renderStateCache.forceDepthState();
         spectrum.assign(512, 0.0f);
         g_spectrum = spectrum.data();
         glViewport(0, 0, 1024, 512);

@@ -1,6 +1,8 @@
 // The mesh drawer: one triangle per face of the loaded kmf mesh, none for an empty one.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/GlApi.h"
 #include "extras/SimpleMesh.h"
 #include "extras/SphereMeshEffect.h"
@@ -37,6 +39,17 @@ TEST(SphereMeshEffect, DrawsTheMeshTrianglesAndNothingForAnEmptyMesh) {
         }
         return triangles;
     };
+    EXPECT_EQ(countTriangles(), 8);
+    // A mesh without texture coordinates whose faces still name some: drawn from
+    // its positions alone.
+    testkmf::Mesh untextured = testkmf::octahedron(50);
+    untextured.texcoords.clear();
+    for (auto& face : untextured.faces) face[3] = face[4] = face[5] = 1000000;
+    const testkmf::Bytes bytes = testkmf::write(untextured);
+    std::vector<char> block(bytes.begin(), bytes.end());
+    delete effect.mesh;
+    effect.mesh = parseSimpleMesh(block.data(), static_cast<int>(block.size()));
+    ASSERT_EQ(effect.mesh->faceCount, 8);
     EXPECT_EQ(countTriangles(), 8);
     delete effect.mesh;
     effect.mesh = parseSimpleMesh(nullptr, 0);

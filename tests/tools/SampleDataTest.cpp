@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DemoGlobals.h"
+#include "core/ExtensionLoader.h"
 #include "core/GlApi.h"
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
@@ -21,6 +24,7 @@
 #include "resources/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/NoiseTexture.h"
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/TriangleGroup.h"
@@ -260,6 +264,124 @@ TEST_F(SampleDataTest, EverySceneLoadsFromTheArchiveWithWhatItsPartLooksUp) {
     EXPECT_GE(particleSystems, 9u);  // at least one of each particle class across the set
     for (const auto& box : win32test::takeMessageBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
     win32test::recordMessageBoxes(false);
+}
+
+// When each scene part shows which camera of which scene, in seconds of scene
+// time (the camera windows of the parts, with the wasp scenes' offsets).
+struct CameraWindow {
+    int camera;
+    float from, to;
+};
+struct ShownScene {
+    const char* member;
+    std::vector<CameraWindow> windows;
+};
+const ShownScene kShown[] = {
+    {"trainscene.ksf", {{0, 0, 10}}},
+    {"startscene3.ksf", {{2, 0, 31}}},
+    {"kitchen.ksf", {{3, 0, 14}}},
+    {"entertainment.ksf", {{5, 0, 3}, {4, 3, 6}, {5, 9, 25}}},
+    {"waspswarm.ksf", {{0, 0, 18}}},
+    {"waspflight.ksf", {{0, 1, 15}}},
+    {"waspspray.ksf", {{0, 0, 8}}},
+    {"goggle.ksf", {{2, 0, 32}}},
+    {"gotosleep.ksf", {{5, 0, 3}, {4, 3, 6}, {3, 6, 20.3f}, {0, 20.3f, 46}}},
+    {"wakeup5.ksf", {{1, 0, 17}, {3, 17, 30}, {2, 30, 36}}},
+    {"work3.ksf", {{3, 0, 4}, {4, 4, 8}, {5, 8, 19}, {6, 19, 22}, {5, 22, 33}}},
+    {"waspstart.ksf", {{0, 0, 15}}},
+    {"highhusslut.ksf", {{1, 3.2f, 44.2f}}},
+};
+
+// Writes the band as a binary PPM (top row first).
+void writePpm(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            out.write(reinterpret_cast<const char*>(&rgba[static_cast<size_t>((y * w + x) * 4)]), 3);
+        }
+    }
+}
+
+// Every scene covers the whole 2:1 band from each camera its part shows, at
+// every moment it shows it: the show clears the colour buffer only at its
+// start, so a pixel the scene leaves open keeps what earlier frames left.
+// The band is cleared to a key colour before each frame and no key-coloured
+// pixel may remain. With ZZ_SCENE_SHOTS set, the frames are also written there.
+TEST_F(SampleDataTest, EveryShownCameraCoversTheWholeBand) {
+    ZZ_REQUIRE_GL();
+    g_textureManager.addSearchPath("textures");
+    g_textureManager.addSearchPath("tex1");
+    const char* shots = std::getenv("ZZ_SCENE_SHOTS");
+    g_extensionLoader.load();  // as start-up does: multitexture entry points
+    // The particle texture that start-up makes, for the systems that draw with it.
+    std::unique_ptr<NoiseTexture> particleTexture;
+    if (g_particleTexture == nullptr) {
+        particleTexture.reset(new NoiseTexture("particle sys smoke", 32, 32));
+        particleTexture->load();
+        const float z = 0.1f;
+        particleTexture->update(&z);
+        g_particleTexture = particleTexture.get();
+    }
+    const int w = 320, h = 160;
+    DataArchive archive;
+    ASSERT_EQ(archive.open("scenes.dat"), 1);
+    std::vector<uint8_t> band(static_cast<size_t>(w * h * 4));
+    for (const ShownScene& shown : kShown) {
+        SCOPED_TRACE(shown.member);
+        char* block = nullptr;
+        int size = 0;
+        if (archive.readFile(shown.member, &block, &size) != 1) {
+            ADD_FAILURE() << "missing from the archive";
+            continue;
+        }
+        MemoryStream stream(block, size);
+        Scene scene;
+        scene.load(&stream, block);
+        std::free(block);
+        if (scene.cameras.empty()) {
+            ADD_FAILURE() << "no camera";
+            continue;
+        }
+        int worst = 0, frames = 0;
+        float worstAt = 0;
+        for (const CameraWindow& window : shown.windows) {
+            for (float s = window.from + 0.05f; s < window.to; s += std::min(0.5f, (window.to - window.from) / 3)) {
+                scene.cameraIndex = window.camera;
+                glViewport(0, 0, w, h);
+                glClearColor(1, 0, 1, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(GL_LESS);
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glMatrixMode(GL_MODELVIEW);
+                glPushMatrix();
+                scene.update(s * 30);
+                scene.draw();
+                glMatrixMode(GL_MODELVIEW);
+                glPopMatrix();
+                glFinish();
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+                int open = 0;
+                for (size_t i = 0; i < band.size(); i += 4) {
+                    if (band[i] == 255 && band[i + 1] == 0 && band[i + 2] == 255) ++open;
+                }
+                if (open > worst) worst = open, worstAt = s;
+                ++frames;
+                if (shots != nullptr && (frames % 4 == 1)) {
+                    char name[256];
+                    std::snprintf(name, sizeof name, "%s/%s-c%d-%05.1f.ppm", shots, shown.member, window.camera, s);
+                    writePpm(name, band, w, h);
+                }
+            }
+        }
+        EXPECT_EQ(worst, 0) << worst << " of " << w * h << " band pixels left open at scene time " << worstAt
+                            << " s (" << frames << " frames checked)";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    if (g_particleTexture == particleTexture.get()) g_particleTexture = nullptr;
 }
 
 }  // namespace
