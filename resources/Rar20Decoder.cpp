@@ -282,12 +282,18 @@ void Rar20Decoder::copyMatch(uint32_t length, uint32_t distance) {
                 w[dst + i] = w[src + i];
             }
         }
+        if (dst + length == kWindowSize) {
+            windowDirty = kWindowSize;
+        }
         decodePos = (dst + length) & kWindowMask;
         return;
     }
     for (uint32_t i = 0; i < length; ++i) {
         window[dst] = window[(dst - distance) & kWindowMask];
         dst = (dst + 1) & kWindowMask;
+    }
+    if (dst < decodePos) {
+        windowDirty = kWindowSize;
     }
     decodePos = dst;
 }
@@ -297,8 +303,14 @@ void Rar20Decoder::flush() {
         uint32_t count = decodePos < flushPos ? kWindowSize - flushPos + decodePos : decodePos - flushPos;
         uint32_t written = static_cast<uint32_t>(*outputSize);
         if (static_cast<uint64_t>(written) + count > outputLimit) {
-            stopped = true;  // more output than the member holds
-            remaining = -1;
+            if (!outputIsCopy) {
+                stopped = true;  // more output than the member holds
+                remaining = -1;
+                return;
+            }
+            output = nullptr;  // the copy cannot be the member: drop it, decode on
+            outputDropped = true;
+            flushPos = decodePos;
             return;
         }
         if (decodePos < flushPos) {
@@ -328,12 +340,14 @@ void Rar20Decoder::resetState() {
     channelCount = 1;
     tablesValid = false;
     if (window != nullptr) {
-        std::memset(window, 0, kWindowSize);
+        std::memset(window, 0, windowDirty);
+        windowDirty = 0;
     }
 }
 
 int Rar20Decoder::unpack(bool solid) {
     stopped = false;
+    outputDropped = false;
     inBit = 0;
     inPos = 0;
     if (!solid) {
@@ -350,7 +364,10 @@ int Rar20Decoder::unpack(bool solid) {
     unsigned char* w = window;
     --remaining;
     while (remaining >= 0 && !stopped) {
-        decodePos &= kWindowMask;
+        if (decodePos > kWindowMask) {
+            decodePos &= kWindowMask;
+            windowDirty = kWindowSize;  // wrapped: all of the window has been written
+        }
         if (inPos > kRefillMain) {
             refill();
         }
@@ -442,7 +459,13 @@ int Rar20Decoder::unpack(bool solid) {
         remaining -= length;
         copyMatch(length, distance);
     }
-    decodePos &= kWindowMask;
+    if (decodePos > kWindowMask) {
+        decodePos &= kWindowMask;
+        windowDirty = kWindowSize;
+    }
+    if (decodePos > windowDirty) {
+        windowDirty = decodePos;
+    }
 
     if (!stopped && inEnd >= inPos + 5) {
         // The tables of the next solid member may follow the last symbol.
@@ -457,7 +480,7 @@ int Rar20Decoder::unpack(bool solid) {
     if (!stopped) {
         flush();
     }
-    if (output == nullptr) {
+    if (output == nullptr || outputIsCopy) {
         flushPos = decodePos;
     }
     return stopped ? 0 : 1;

@@ -51,7 +51,21 @@ public:
     char* output = nullptr;           // output block, or null for a member only decoded
     uint32_t outputLimit = 0;         // size of the output block
     int* outputSize = nullptr;        // bytes written into the output block
+    // The output block is a side copy of a member only decoded: output that
+    // would pass the block drops the copy (output becomes null, `outputDropped`
+    // is set) instead of stopping, so the decoder's state ends exactly as it
+    // would without a block.
+    bool outputIsCopy = false;
+    bool outputDropped = false;
 
+    // Hands the decoder a window whose contents are unknown: the next
+    // non-solid member clears all of it. Later clears cover only the part
+    // written since (the rest is still zero), so a window kept from one member
+    // to the next costs what it was used for, not its size.
+    void setWindow(unsigned char* w) {
+        window = w;
+        windowDirty = kWindowSize;
+    }
     // Clears everything a non-solid member starts from (window included).
     void resetState();
     // Decodes one member. `solid` continues the window and tables of the member
@@ -89,6 +103,7 @@ private:
 
     uint32_t decodePos = 0;
     uint32_t flushPos = 0;
+    uint32_t windowDirty = kWindowSize;  // window bytes from here on are zero
     bool stopped = false;      // damaged input or output past the block
     bool tablesValid = false;  // the last table read completed
 
