@@ -80,9 +80,10 @@ struct FileIdentity {
     }
 };
 
-// A file written this recently may be written again within the same tick of
+// A file modified this recently may be written again within the same tick of
 // the file system's clock, which would leave its identity unchanged: what was
-// read from it is not kept.
+// read from it is not kept. (A rewrite of a settled file gives it a new
+// modification time, or a new change time where the old one is put back.)
 constexpr int64_t kSettledNanoseconds = 2000000000;
 
 // Unpacked members kept for a later read, at most this many bytes in all.
@@ -312,8 +313,7 @@ bool settled(const FileIdentity& id) {
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
         return false;
     }
-    const int64_t limit = nanoseconds(now) - kSettledNanoseconds;
-    return id.modified < limit && id.changed < limit;
+    return id.modified < nanoseconds(now) - kSettledNanoseconds;
 }
 
 // Opens the archive and gives its file headers in walk order: those kept from
