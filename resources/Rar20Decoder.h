@@ -6,6 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__GNUC__)
+#define RAR20_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define RAR20_HOT_INLINE inline
+#endif
 
 namespace rar20 {
 
@@ -36,7 +43,9 @@ struct AudioChannel {
     int weights[5];        // each within -17..16
     int deltas[4];
     int lastDelta;
-    uint32_t errorSums[11];
+    // The eleven error sums, laid out for four-lane arithmetic: |e - D1..D4|,
+    // |e + D1..D4|, |e|, |e - channelDelta|, |e + channelDelta|, one spare.
+    uint32_t errorSums[12];
     uint32_t byteCount;
     int lastByte;          // last predicted value, not reduced to 8 bits
 };
@@ -74,11 +83,14 @@ public:
     int unpack(bool solid);
 
 private:
-    // Bit input: bits are read most significant first.
+    // Bit input: bits are read most significant first. The 16 bits at the bit
+    // position come from a big-endian load of four bytes (the buffer's zero
+    // tail keeps the fourth inside it).
     unsigned peek16() const {
-        const unsigned char* p = inBuffer + inPos;
-        return ((static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2]) >> (8 - inBit)) &
-               0xFFFF;
+        uint32_t v;
+        std::memcpy(&v, inBuffer + inPos, sizeof v);
+        v = __builtin_bswap32(v);
+        return static_cast<uint32_t>(v << inBit) >> 16;
     }
     void skipBits(unsigned n) {
         unsigned bits = static_cast<unsigned>(inBit) + n;
@@ -96,7 +108,16 @@ private:
     void refill();
     bool readTables();
     void buildTable(DecodeTable& table, const unsigned char* lengths, int count);
-    unsigned decodeSymbol(const DecodeTable& table);
+    RAR20_HOT_INLINE unsigned decodeSymbol(const DecodeTable& table) {
+        unsigned v = peek16() & 0xFFFE;
+        unsigned quick = table.quick[v >> 6];
+        if (quick != 0) {
+            skipBits(quick >> 9);
+            return quick & 511;
+        }
+        return decodeLongSymbol(table, v);
+    }
+    unsigned decodeLongSymbol(const DecodeTable& table, unsigned v);
     unsigned char predictAudio(unsigned delta);
     void copyMatch(uint32_t length, uint32_t distance);
     void flush();
