@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/DebugText.h"
+#include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/IjlImage.h"
 #include "resources/TextureManager.h"
-#include "runtime/DebugText.h"
-#include "runtime/DemoGlobals.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/GlHarness.h"
 
