@@ -21,7 +21,9 @@ public:
     // archive, no file entries, no memory).
     int open(std::string path);
     // 1 with a malloc block holding the whole member and its size; else 0 with a
-    // null buffer and a size of 0. Opens and walks the archive anew on every call.
+    // null buffer and a size of 0. Opens the archive file anew on every call; its
+    // headers and, in a solid archive, the unpacking done so far are reused
+    // while the file stays as it was.
     int readFile(std::string name, char** buffer, int* size) override;
 
     std::string archivePath;  // as given to open()

@@ -45,6 +45,14 @@ constexpr int kRefillCodeLengths = 8187;
 // A flush is due when decoding comes this close to unflushed data (> longest match).
 constexpr uint32_t kFlushMargin = 270;
 
+// n bytes through a temporary: the two stretches may overlap.
+template <size_t n>
+void copyBytes(unsigned char* to, const unsigned char* from) {
+    unsigned char chunk[n];
+    std::memcpy(chunk, from, n);
+    std::memcpy(to, chunk, n);
+}
+
 int signed8(int v) { return ((v & 0xFF) ^ 0x80) - 0x80; }
 int absInt(int v) { return v < 0 ? -v : v; }
 
@@ -111,31 +119,26 @@ void Rar20Decoder::buildTable(DecodeTable& table, const unsigned char* lengths, 
 
     // The length found for v depends only on its top 10 bits when it is at most
     // 10: limits of such lengths are multiples of 64 or 0xFFFF (above any v).
-    for (unsigned prefix = 0; prefix < 1024; ++prefix) {
-        unsigned v = prefix << 6;
-        int len = 1;
-        while (len < 15 && v >= table.limits[len]) {
-            ++len;
+    // The limits never decrease, so length L takes the prefixes whose v lies in
+    // [limits[L-1], limits[L]); the prefixes left over need the search.
+    unsigned prefix = 0;
+    for (int len = 1; len <= 10; ++len) {
+        const unsigned end = (table.limits[len] + 63) >> 6;
+        for (; prefix < end; ++prefix) {
+            unsigned v = prefix << 6;
+            int i = table.firstIndex[len] + static_cast<int>((v - table.limits[len - 1]) >> (16 - len));
+            if (i >= table.symbolCount) {
+                i = 0;
+            }
+            table.quick[prefix] = static_cast<uint16_t>(len << 9 | table.symbols[i]);
         }
-        if (len > 10) {
-            table.quick[prefix] = 0;
-            continue;
-        }
-        int i = table.firstIndex[len] + static_cast<int>((v - table.limits[len - 1]) >> (16 - len));
-        if (i >= table.symbolCount) {
-            i = 0;
-        }
-        table.quick[prefix] = static_cast<uint16_t>(len << 9 | table.symbols[i]);
+    }
+    for (; prefix < 1024; ++prefix) {
+        table.quick[prefix] = 0;
     }
 }
 
-unsigned Rar20Decoder::decodeSymbol(const DecodeTable& table) {
-    unsigned v = peek16() & 0xFFFE;
-    unsigned quick = table.quick[v >> 6];
-    if (quick != 0) {
-        skipBits(quick >> 9);
-        return quick & 511;
-    }
+unsigned Rar20Decoder::decodeLongSymbol(const DecodeTable& table, unsigned v) {
     int len = 1;
     while (len < 15 && v >= table.limits[len]) {
         ++len;
@@ -215,49 +218,58 @@ bool Rar20Decoder::readTables() {
     return true;
 }
 
-unsigned char Rar20Decoder::predictAudio(unsigned delta) {
+// Four ints side by side (GCC and Clang vector extension): the eight sums of
+// the four deltas are two additions.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+typedef uint32_t UnsignedLanes __attribute__((vector_size(16)));
+
+RAR20_HOT_INLINE unsigned char Rar20Decoder::predictAudio(unsigned delta) {
     AudioChannel& v = audioChannels[currentChannel];
-    v.byteCount++;
-    int* d = v.deltas;
-    int* k = v.weights;
-    d[3] = d[2];
-    d[2] = d[1];
-    d[1] = v.lastDelta - d[0];
-    d[0] = v.lastDelta;
-
-    int p = 8 * v.lastByte + k[0] * d[0] + k[1] * d[1] + k[2] * d[2] + k[3] * d[3] + k[4] * channelDelta;
+    const int lastDelta = v.lastDelta;
+    const Lanes d = {lastDelta, lastDelta - v.deltas[0], v.deltas[1], v.deltas[2]};
+    const int cd = channelDelta;
+    const int* k = v.weights;
+    int p = 8 * v.lastByte + k[0] * d[0] + k[1] * d[1] + k[2] * d[2] + k[3] * d[3] + k[4] * cd;
     p = (p >> 3) & 0xFF;
-    int c = p - static_cast<int>(delta);
-    int e = signed8(static_cast<int>(delta)) * 8;
+    const int c = p - static_cast<int>(delta);
+    const int e = signed8(static_cast<int>(delta)) * 8;
 
+    const Lanes es = {e, e, e, e};
+    Lanes minus = es - d;
+    Lanes plus = es + d;
+    minus = (minus ^ (minus >> 31)) - (minus >> 31);  // absolute values
+    plus = (plus ^ (plus >> 31)) - (plus >> 31);
     uint32_t* sums = v.errorSums;
-    sums[0] += static_cast<uint32_t>(absInt(e));
-    sums[1] += static_cast<uint32_t>(absInt(e - d[0]));
-    sums[2] += static_cast<uint32_t>(absInt(e + d[0]));
-    sums[3] += static_cast<uint32_t>(absInt(e - d[1]));
-    sums[4] += static_cast<uint32_t>(absInt(e + d[1]));
-    sums[5] += static_cast<uint32_t>(absInt(e - d[2]));
-    sums[6] += static_cast<uint32_t>(absInt(e + d[2]));
-    sums[7] += static_cast<uint32_t>(absInt(e - d[3]));
-    sums[8] += static_cast<uint32_t>(absInt(e + d[3]));
-    sums[9] += static_cast<uint32_t>(absInt(e - channelDelta));
-    sums[10] += static_cast<uint32_t>(absInt(e + channelDelta));
+    UnsignedLanes sumsMinus, sumsPlus;
+    std::memcpy(&sumsMinus, sums, sizeof sumsMinus);
+    std::memcpy(&sumsPlus, sums + 4, sizeof sumsPlus);
+    sumsMinus += reinterpret_cast<const UnsignedLanes&>(minus);
+    sumsPlus += reinterpret_cast<const UnsignedLanes&>(plus);
+    std::memcpy(sums, &sumsMinus, sizeof sumsMinus);
+    std::memcpy(sums + 4, &sumsPlus, sizeof sumsPlus);
+    sums[8] += static_cast<uint32_t>(absInt(e));
+    sums[9] += static_cast<uint32_t>(absInt(e - cd));
+    sums[10] += static_cast<uint32_t>(absInt(e + cd));
 
+    std::memcpy(v.deltas, &d, sizeof v.deltas);
     channelDelta = v.lastDelta = signed8(c - v.lastByte);
     v.lastByte = c;
 
-    if ((v.byteCount & 31) == 0) {
+    if ((++v.byteCount & 31) == 0) {
+        // The smallest sum in the order |e|, then for D1, D2, D3, D4 and
+        // channelDelta the difference and the sum; on a tie the first wins.
+        static constexpr int kSlot[11] = {8, 0, 4, 1, 5, 2, 6, 3, 7, 9, 10};
         int best = 0;
-        uint32_t smallest = sums[0];
+        uint32_t smallest = sums[kSlot[0]];
         for (int i = 1; i < 11; ++i) {
-            if (sums[i] < smallest) {
-                smallest = sums[i];
+            if (sums[kSlot[i]] < smallest) {
+                smallest = sums[kSlot[i]];
                 best = i;
             }
         }
         std::memset(sums, 0, sizeof(v.errorSums));
         if (best != 0) {
-            int& weight = k[(best - 1) / 2];
+            int& weight = v.weights[(best - 1) / 2];
             if (best & 1) {
                 if (weight >= -16) {
                     --weight;
@@ -270,24 +282,44 @@ unsigned char Rar20Decoder::predictAudio(unsigned delta) {
     return static_cast<unsigned char>(c & 0xFF);
 }
 
-void Rar20Decoder::copyMatch(uint32_t length, uint32_t distance) {
+RAR20_HOT_INLINE void Rar20Decoder::copyMatch(uint32_t length, uint32_t distance) {
     uint32_t dst = decodePos;
     uint32_t src = (dst - distance) & kWindowMask;
-    if (dst + length <= kWindowSize && src + length <= kWindowSize) {
-        unsigned char* w = window;
-        if (distance >= length && distance <= kWindowSize - length) {
-            std::memcpy(w + dst, w + src, length);  // the two stretches do not meet
+    if (dst + length < kWindowSize && src + length <= kWindowSize) {
+        unsigned char* d = window + dst;
+        const unsigned char* from = window + src;
+        if (distance >= 8 && length >= 2 && (src < dst || src >= dst + length)) {
+            // Eight bytes at a time give what the byte-by-byte copy gives when
+            // the source lies at least eight bytes behind (or clear of) the
+            // destination: each chunk reads only bytes that earlier chunks have
+            // finished, and the last chunk, which may overlap the one before,
+            // writes the same values again where it does.
+            if (length >= 8) {
+                for (uint32_t i = 0; i + 8 < length; i += 8) {
+                    copyBytes<8>(d + i, from + i);
+                }
+                copyBytes<8>(d + length - 8, from + length - 8);
+            } else if (length >= 4) {
+                copyBytes<4>(d, from);
+                copyBytes<4>(d + length - 4, from + length - 4);
+            } else {
+                copyBytes<2>(d, from);
+                copyBytes<2>(d + length - 2, from + length - 2);
+            }
         } else {
             for (uint32_t i = 0; i < length; ++i) {
-                w[dst + i] = w[src + i];
+                d[i] = from[i];
             }
         }
-        decodePos = (dst + length) & kWindowMask;
+        decodePos = dst + length;
         return;
     }
     for (uint32_t i = 0; i < length; ++i) {
         window[dst] = window[(dst - distance) & kWindowMask];
         dst = (dst + 1) & kWindowMask;
+    }
+    if (dst < decodePos) {
+        windowDirty = kWindowSize;  // wrapped
     }
     decodePos = dst;
 }
@@ -297,8 +329,14 @@ void Rar20Decoder::flush() {
         uint32_t count = decodePos < flushPos ? kWindowSize - flushPos + decodePos : decodePos - flushPos;
         uint32_t written = static_cast<uint32_t>(*outputSize);
         if (static_cast<uint64_t>(written) + count > outputLimit) {
-            stopped = true;  // more output than the member holds
-            remaining = -1;
+            if (!outputIsCopy) {
+                stopped = true;  // more output than the member holds
+                remaining = -1;
+                return;
+            }
+            output = nullptr;  // the copy cannot be the member: drop it, decode on
+            outputDropped = true;
+            flushPos = decodePos;
             return;
         }
         if (decodePos < flushPos) {
@@ -328,12 +366,14 @@ void Rar20Decoder::resetState() {
     channelCount = 1;
     tablesValid = false;
     if (window != nullptr) {
-        std::memset(window, 0, kWindowSize);
+        std::memset(window, 0, windowDirty);
+        windowDirty = 0;
     }
 }
 
 int Rar20Decoder::unpack(bool solid) {
     stopped = false;
+    outputDropped = false;
     inBit = 0;
     inPos = 0;
     if (!solid) {
@@ -348,21 +388,47 @@ int Rar20Decoder::unpack(bool solid) {
     }
 
     unsigned char* w = window;
+    // The checks before each symbol (window end, refill, end of input, flush)
+    // change nothing while decodePos stays below `quietEnd` and inPos at or
+    // below `quietIn`: they run only when one of the two is passed, or after a
+    // table read or a wrapping copy (which set quietEnd to 0).
+    // decodePos lives in `pos` in the loop: stores into the window may alias
+    // the decoder's fields, and a local is not reloaded after each one.
+    uint32_t pos = decodePos;
+    uint32_t quietEnd = 0;
+    int quietIn = -1;
     --remaining;
     while (remaining >= 0 && !stopped) {
-        decodePos &= kWindowMask;
-        if (inPos > kRefillMain) {
-            refill();
-        }
-        if (inputExhausted()) {
-            stopped = true;  // the packed data ended before the member did
-            break;
-        }
-        if (((flushPos - decodePos) & kWindowMask) < kFlushMargin && flushPos != decodePos) {
-            flush();
-            if (stopped) {
+        if (pos >= quietEnd || inPos > quietIn) {
+            if (pos > kWindowMask) {
+                pos &= kWindowMask;
+                windowDirty = kWindowSize;  // wrapped: all of the window has been written
+            }
+            if (inPos > kRefillMain) {
+                refill();
+            }
+            if (inputExhausted()) {
+                stopped = true;  // the packed data ended before the member did
                 break;
             }
+            if (((flushPos - pos) & kWindowMask) < kFlushMargin && flushPos != pos) {
+                decodePos = pos;
+                flush();
+                if (stopped) {
+                    break;
+                }
+            }
+            // A flush is next due when the unflushed gap ahead falls below the
+            // margin: after gap - (margin - 1) more bytes. A symbol starting
+            // before that writes at most 260 bytes, inside the gap.
+            uint32_t gap = (flushPos - pos) & kWindowMask;
+            if (gap == 0) {
+                gap = kWindowSize;
+            }
+            const uint32_t toFlush = gap - (kFlushMargin - 1);
+            const uint32_t toEnd = kWindowSize - pos;
+            quietEnd = pos + (toFlush < toEnd ? toFlush : toEnd);
+            quietIn = inEnd - 1 < kRefillMain ? inEnd - 1 : kRefillMain;
         }
 
         if (audioMode) {
@@ -371,9 +437,10 @@ int Rar20Decoder::unpack(bool solid) {
                 if (!readTables()) {
                     stopped = true;
                 }
+                quietEnd = 0;
                 continue;
             }
-            w[decodePos++] = predictAudio(s);
+            w[pos++] = predictAudio(s);
             if (++currentChannel == channelCount) {
                 currentChannel = 0;
             }
@@ -383,7 +450,7 @@ int Rar20Decoder::unpack(bool solid) {
 
         unsigned s = decodeSymbol(literalTable);
         if (s < 256) {
-            w[decodePos++] = static_cast<unsigned char>(s);
+            w[pos++] = static_cast<unsigned char>(s);
             --remaining;
             continue;
         }
@@ -410,6 +477,7 @@ int Rar20Decoder::unpack(bool solid) {
             if (!readTables()) {
                 stopped = true;
             }
+            quietEnd = 0;
             continue;
         } else if (s == 256) {
             length = lastLength;
@@ -440,9 +508,22 @@ int Rar20Decoder::unpack(bool solid) {
         lastDistance = distance;
         lastLength = length;
         remaining -= length;
+        const uint32_t before = pos;
+        decodePos = pos;
         copyMatch(length, distance);
+        pos = decodePos;
+        if (pos < before) {
+            quietEnd = 0;  // the copy wrapped around the window
+        }
     }
-    decodePos &= kWindowMask;
+    decodePos = pos;
+    if (decodePos > kWindowMask) {
+        decodePos &= kWindowMask;
+        windowDirty = kWindowSize;
+    }
+    if (decodePos > windowDirty) {
+        windowDirty = decodePos;
+    }
 
     if (!stopped && inEnd >= inPos + 5) {
         // The tables of the next solid member may follow the last symbol.
@@ -457,7 +538,7 @@ int Rar20Decoder::unpack(bool solid) {
     if (!stopped) {
         flush();
     }
-    if (output == nullptr) {
+    if (output == nullptr || outputIsCopy) {
         flushPos = decodePos;
     }
     return stopped ? 0 : 1;

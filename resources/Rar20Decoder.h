@@ -6,6 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__GNUC__)
+#define RAR20_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define RAR20_HOT_INLINE inline
+#endif
 
 namespace rar20 {
 
@@ -36,7 +43,9 @@ struct AudioChannel {
     int weights[5];        // each within -17..16
     int deltas[4];
     int lastDelta;
-    uint32_t errorSums[11];
+    // The eleven error sums, laid out for four-lane arithmetic: |e - D1..D4|,
+    // |e + D1..D4|, |e|, |e - channelDelta|, |e + channelDelta|, one spare.
+    uint32_t errorSums[12];
     uint32_t byteCount;
     int lastByte;          // last predicted value, not reduced to 8 bits
 };
@@ -51,7 +60,21 @@ public:
     char* output = nullptr;           // output block, or null for a member only decoded
     uint32_t outputLimit = 0;         // size of the output block
     int* outputSize = nullptr;        // bytes written into the output block
+    // The output block is a side copy of a member only decoded: output that
+    // would pass the block drops the copy (output becomes null, `outputDropped`
+    // is set) instead of stopping, so the decoder's state ends exactly as it
+    // would without a block.
+    bool outputIsCopy = false;
+    bool outputDropped = false;
 
+    // Hands the decoder a window whose contents are unknown: the next
+    // non-solid member clears all of it. Later clears cover only the part
+    // written since (the rest is still zero), so a window kept from one member
+    // to the next costs what it was used for, not its size.
+    void setWindow(unsigned char* w) {
+        window = w;
+        windowDirty = kWindowSize;
+    }
     // Clears everything a non-solid member starts from (window included).
     void resetState();
     // Decodes one member. `solid` continues the window and tables of the member
@@ -60,11 +83,14 @@ public:
     int unpack(bool solid);
 
 private:
-    // Bit input: bits are read most significant first.
+    // Bit input: bits are read most significant first. The 16 bits at the bit
+    // position come from a big-endian load of four bytes (the buffer's zero
+    // tail keeps the fourth inside it).
     unsigned peek16() const {
-        const unsigned char* p = inBuffer + inPos;
-        return ((static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2]) >> (8 - inBit)) &
-               0xFFFF;
+        uint32_t v;
+        std::memcpy(&v, inBuffer + inPos, sizeof v);
+        v = __builtin_bswap32(v);
+        return static_cast<uint32_t>(v << inBit) >> 16;
     }
     void skipBits(unsigned n) {
         unsigned bits = static_cast<unsigned>(inBit) + n;
@@ -82,13 +108,23 @@ private:
     void refill();
     bool readTables();
     void buildTable(DecodeTable& table, const unsigned char* lengths, int count);
-    unsigned decodeSymbol(const DecodeTable& table);
+    RAR20_HOT_INLINE unsigned decodeSymbol(const DecodeTable& table) {
+        unsigned v = peek16() & 0xFFFE;
+        unsigned quick = table.quick[v >> 6];
+        if (quick != 0) {
+            skipBits(quick >> 9);
+            return quick & 511;
+        }
+        return decodeLongSymbol(table, v);
+    }
+    unsigned decodeLongSymbol(const DecodeTable& table, unsigned v);
     unsigned char predictAudio(unsigned delta);
     void copyMatch(uint32_t length, uint32_t distance);
     void flush();
 
     uint32_t decodePos = 0;
     uint32_t flushPos = 0;
+    uint32_t windowDirty = kWindowSize;  // window bytes from here on are zero
     bool stopped = false;      // damaged input or output past the block
     bool tablesValid = false;  // the last table read completed
 

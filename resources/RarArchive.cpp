@@ -3,7 +3,9 @@
 // trusted: a damaged or truncated archive gives a clean failure.
 #include "resources/RarArchive.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <climits>
 #include <cstdio>
@@ -64,6 +66,48 @@ struct FileHeader {
     int64_t dataStart = 0;
 };
 
+// The file an archive was read from, as the file system describes it. Equal
+// identities of a file that had settled (below) mean equal contents.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;  // nanoseconds since the epoch
+    int64_t changed = 0;   // nanoseconds since the epoch
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+               changed == o.changed;
+    }
+};
+
+// A file modified this recently may be written again within the same tick of
+// the file system's clock, which would leave its identity unchanged: what was
+// read from it is not kept. (A rewrite of a settled file gives it a new
+// modification time, or a new change time where the old one is put back.)
+constexpr int64_t kSettledNanoseconds = 2000000000;
+
+// Unpacked members kept for a later read, at most this many bytes in all.
+constexpr size_t kKeptBudget = 64u << 20;
+
+// What the reader keeps of the last archive it read, while its file stays as
+// it was: the file headers (walked once), and for a solid archive the point the
+// decoder's state has reached and the members it unpacked on its way to a
+// later one. Reads of a solid archive in any order thus decode each member
+// about once instead of every member before each one again.
+struct ArchiveCache {
+    bool valid = false;
+    std::string path;
+    FileIdentity identity;
+    uint16_t mainFlags = 0;
+    std::vector<FileHeader> headers;  // every file header of the walk, in order
+    // The decoder holds the state a walk from the start has after decoding the
+    // member of this index (its compressed members before it decoded in order);
+    // -1: the state belongs to nothing that can be continued.
+    int decodedThrough = -1;
+    std::vector<char*> kept;  // per header: its unpacked bytes, or null
+    size_t keptBytes = 0;
+};
+
 // The reader's working state: one list or extract at a time.
 struct WorkState {
     std::string archivePath;
@@ -72,15 +116,25 @@ struct WorkState {
     std::FILE* file = nullptr;
     int64_t fileSize = 0;
     uint16_t mainFlags = 0;
-    FileHeader header;
     bool found = false;
     char* output = nullptr;
     int* sizeVariable = nullptr;
+    // The window lives from the first call that needs one to the end of the
+    // process; the functions that made it also make and release kept members.
     unsigned char* window = nullptr;
+    void* (*windowAllocate)(size_t) = nullptr;
+    void (*windowRelease)(void*) = nullptr;
     rar20::Rar20Decoder decoder;
+    ArchiveCache cache;
+    std::vector<FileHeader> walked;  // headers of an archive that is not cached
 };
 
-WorkState g_work;
+// Never destroyed: the data archive's destructor may run after this file's
+// statics are gone. The window and kept blocks stay reachable through it.
+WorkState& work() {
+    static WorkState* w = new WorkState;
+    return *w;
+}
 
 struct CrcTables {
     uint32_t t[8][256];
@@ -137,21 +191,10 @@ bool namesMatch(const FileHeader& h, const char* sought) {
     return true;
 }
 
-// Opens the archive, tests its mark, reads the main header and seeks to the first block.
-bool openArchive(WorkState& w, const char* path) {
-    w.file = std::fopen(path, "rb");
-    if (w.file == nullptr) {
-        return false;
-    }
-    if (fseeko(w.file, 0, SEEK_END) != 0) {
-        return false;
-    }
-    w.fileSize = static_cast<int64_t>(ftello(w.file));
-    if (w.fileSize < 0 || !seekTo(w.file, 0)) {
-        return false;
-    }
+// Tests the mark of the open archive, reads the main header and seeks to the first block.
+bool readMainHeader(WorkState& w) {
     unsigned char mark[kMarkSize];
-    if (std::fread(mark, 1, kMarkSize, w.file) != kMarkSize) {
+    if (!seekTo(w.file, 0) || std::fread(mark, 1, kMarkSize, w.file) != kMarkSize) {
         return false;
     }
     if (std::memcmp(mark, kRarMark, kMarkSize) != 0 && std::memcmp(mark, kAlternativeMark, kMarkSize) != 0) {
@@ -165,9 +208,9 @@ bool openArchive(WorkState& w, const char* path) {
     return seekTo(w.file, kMarkSize + static_cast<int64_t>(le16(main + 5)));
 }
 
-// Walks from the current position to the next file header and reads it, leaving
-// the file right after the name. False when the walk has ended.
-bool walkToFileHeader(WorkState& w) {
+// Walks from the current position to the next file header and reads it into
+// `f`, leaving the file right after the name. False when the walk has ended.
+bool walkToFileHeader(WorkState& w, FileHeader& f) {
     for (;;) {
         int64_t start = static_cast<int64_t>(ftello(w.file));
         unsigned char h[kFileHeaderSize];
@@ -187,7 +230,6 @@ bool walkToFileHeader(WorkState& w) {
             return false;
         }
         if (type == kFileHead) {
-            FileHeader& f = w.header;
             uint16_t nameSize = le16(h + 26);
             // The name lies inside the header; the data follows the header.
             if (headerSize < kFileHeaderSize + static_cast<int>(nameSize)) {
@@ -233,9 +275,111 @@ void closeArchive(WorkState& w) {
     }
 }
 
+void dropKept(WorkState& w) {
+    ArchiveCache& c = w.cache;
+    for (char*& block : c.kept) {
+        if (block != nullptr) {
+            w.windowRelease(block);
+            block = nullptr;
+        }
+    }
+    c.keptBytes = 0;
+}
+
+void forgetArchive(WorkState& w) {
+    dropKept(w);
+    ArchiveCache& c = w.cache;
+    c.valid = false;
+    c.path.clear();
+    c.headers.clear();
+    c.kept.clear();
+    c.decodedThrough = -1;
+}
+
+int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = nanoseconds(st.st_mtim);
+    id.changed = nanoseconds(st.st_ctim);
+    return id;
+}
+
+bool settled(const FileIdentity& id) {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    return id.modified < nanoseconds(now) - kSettledNanoseconds;
+}
+
+// Opens the archive and gives its file headers in walk order: those kept from
+// an earlier call when the file is the one they came from, else those of a new
+// walk (kept for later calls when the file has settled). Null when the file
+// cannot be opened or is not an archive. The file stays open.
+const std::vector<FileHeader>* openArchive(WorkState& w, const char* path) {
+    w.file = std::fopen(path, "rb");
+    struct stat st {};
+    if (w.file == nullptr || fstat(fileno(w.file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return nullptr;
+    }
+    w.fileSize = static_cast<int64_t>(st.st_size);
+    const FileIdentity id = identityOf(st);
+    ArchiveCache& c = w.cache;
+    if (c.valid && c.identity == id && c.path == path) {
+        w.mainFlags = c.mainFlags;
+        return &c.headers;
+    }
+    forgetArchive(w);
+    if (!readMainHeader(w)) {
+        return nullptr;
+    }
+    const bool keep = settled(id);
+    std::vector<FileHeader>& headers = keep ? c.headers : w.walked;
+    headers.clear();
+    FileHeader f;
+    while (walkToFileHeader(w, f)) {
+        headers.push_back(f);
+        if (!seekTo(w.file, f.nextBlock)) {
+            break;
+        }
+    }
+    if (keep) {
+        c.valid = true;
+        c.path = path;
+        c.identity = id;
+        c.mainFlags = w.mainFlags;
+        c.kept.assign(headers.size(), nullptr);
+    }
+    return &headers;
+}
+
+// The window, kept from call to call. Made anew (and everything made with the
+// old functions let go) when the caller's allocate and release differ.
+bool ensureWindow(RarArchive& rar, WorkState& w) {
+    if (w.window != nullptr && (w.windowAllocate != rar.allocate || w.windowRelease != rar.release)) {
+        dropKept(w);
+        w.windowRelease(w.window);
+        w.window = nullptr;
+    }
+    if (w.window == nullptr) {
+        w.window = static_cast<unsigned char*>(rar.allocate(rar20::kWindowSize));
+        if (w.window == nullptr) {
+            return false;
+        }
+        w.windowAllocate = rar.allocate;
+        w.windowRelease = rar.release;
+        w.decoder.setWindow(w.window);
+        w.cache.decodedThrough = -1;
+    }
+    return true;
+}
+
 // Sizes of the sought member that no intact archive can hold.
-bool plausibleSizes(const WorkState& w) {
-    const FileHeader& f = w.header;
+bool plausibleSizes(const WorkState& w, const FileHeader& f) {
     if (f.unpackedSize > static_cast<uint32_t>(INT_MAX)) {
         return false;  // the size variable is an int
     }
@@ -248,72 +392,141 @@ bool plausibleSizes(const WorkState& w) {
     return f.unpackedSize <= static_cast<uint64_t>(f.packedSize) * kMaxExpansion + kLongestMatch;
 }
 
-int extractMember(RarArchive& rar, WorkState& w) {
-    if (!openArchive(w, w.archivePath.c_str())) {
-        return 0;
-    }
-    w.window = static_cast<unsigned char*>(rar.allocate(rar20::kWindowSize));
-    if (w.window == nullptr) {
-        return 0;
-    }
-    rar20::Rar20Decoder& decoder = w.decoder;
-    decoder.window = w.window;
-    decoder.source = w.file;
-    const bool solidArchive = (w.mainFlags & kMainSolid) != 0;
-    // The first member decoded in a call never continues state left by an
-    // earlier call, whatever its solid flag says.
-    bool stateValid = false;
-    int discard = 0;
+bool versionSupported(const FileHeader& f) {
+    return f.unpackVersion >= kMinUnpackVersion && f.unpackVersion <= kMaxUnpackVersion;
+}
 
-    if (!walkToFileHeader(w)) {
+// Decodes one compressed member into the window, with `output` receiving its
+// bytes when given. Returns the decoder's result (0: it stopped on damage).
+int decodeMember(WorkState& w, const FileHeader& f, bool continues, char* output, int* size, bool copy) {
+    rar20::Rar20Decoder& decoder = w.decoder;
+    if (!seekTo(w.file, f.dataStart)) {
         return 0;
     }
-    for (;;) {
-        const FileHeader& f = w.header;
-        w.found = namesMatch(f, w.soughtName);
-        if (w.found) {
-            if (!plausibleSizes(w)) {
+    decoder.source = w.file;
+    decoder.packedLeft = f.packedSize;
+    decoder.remaining = f.unpackedSize;
+    decoder.output = output;
+    decoder.outputLimit = output != nullptr ? f.unpackedSize : 0;
+    decoder.outputSize = size;
+    decoder.outputIsCopy = copy;
+    int result = decoder.unpack(continues && (f.flags & kFileSolid) != 0);
+    decoder.source = nullptr;
+    decoder.output = nullptr;
+    decoder.outputSize = nullptr;
+    return result;
+}
+
+// A compressed member of a solid archive before the sought one: decoded for the
+// state it leaves, and its bytes kept for a later read while the budget allows.
+void decodeOnTheWay(RarArchive& rar, WorkState& w, size_t index, bool continues, bool cached) {
+    ArchiveCache& c = w.cache;
+    const FileHeader& f = (*(cached ? &c.headers : &w.walked))[index];
+    char* copy = nullptr;
+    if (cached && c.kept[index] == nullptr && c.keptBytes + f.unpackedSize <= kKeptBudget &&
+        plausibleSizes(w, f)) {
+        copy = static_cast<char*>(rar.allocate(f.unpackedSize != 0 ? f.unpackedSize : 1));
+    }
+    int copied = 0;
+    int result = decodeMember(w, f, continues, copy, &copied, true);
+    if (copy == nullptr) {
+        return;
+    }
+    if (result == 1 && !w.decoder.outputDropped && static_cast<uint32_t>(copied) == f.unpackedSize) {
+        c.kept[index] = copy;
+        c.keptBytes += f.unpackedSize;
+    } else {
+        rar.release(copy);
+    }
+}
+
+int extractMember(RarArchive& rar, WorkState& w) {
+    const std::vector<FileHeader>* listed = openArchive(w, w.archivePath.c_str());
+    if (listed == nullptr || !ensureWindow(rar, w)) {
+        return 0;
+    }
+    const std::vector<FileHeader>& headers = *listed;
+    ArchiveCache& c = w.cache;
+    const bool cached = listed == &c.headers;
+    if (!cached) {
+        c.decodedThrough = -1;  // the decoder's state is about to serve another file
+    }
+
+    // The first entry whose name matches ends the walk.
+    size_t sought = 0;
+    while (sought < headers.size() && !namesMatch(headers[sought], w.soughtName)) {
+        ++sought;
+    }
+    if (sought == headers.size()) {
+        return 0;
+    }
+    const FileHeader& f = headers[sought];
+    w.found = true;
+    const bool solidArchive = (w.mainFlags & kMainSolid) != 0;
+    // In a solid archive every member on the way is unpacked, and one of an
+    // unpack version outside the supported range ends the extraction.
+    if (solidArchive) {
+        for (size_t i = 0; i < sought; ++i) {
+            if (!versionSupported(headers[i])) {
                 return 0;
             }
-            w.output = static_cast<char*>(rar.allocate(f.unpackedSize != 0 ? f.unpackedSize : 1));
-            if (w.output == nullptr) {
-                return 0;
-            }
-            *w.sizeVariable = 0;
         }
-        if (solidArchive || w.found) {
-            if (f.unpackVersion < kMinUnpackVersion || f.unpackVersion > kMaxUnpackVersion) {
-                return 0;
-            }
+    }
+    if (!plausibleSizes(w, f) || !versionSupported(f)) {
+        return 0;
+    }
+
+    if (cached && c.kept[sought] != nullptr) {
+        // Unpacked on the way to a later member: the bytes are the member's.
+        w.output = c.kept[sought];
+        c.kept[sought] = nullptr;
+        c.keptBytes -= f.unpackedSize;
+        *w.sizeVariable = static_cast<int>(f.unpackedSize);
+    } else {
+        w.output = static_cast<char*>(rar.allocate(f.unpackedSize != 0 ? f.unpackedSize : 1));
+        if (w.output == nullptr) {
+            return 0;
+        }
+        *w.sizeVariable = 0;
+        if (f.method == kMethodStored) {
+            size_t n = f.unpackedSize < f.packedSize ? f.unpackedSize : f.packedSize;
             if (!seekTo(w.file, f.dataStart)) {
                 return 0;
             }
-            if (f.method == kMethodStored) {
-                if (w.found) {
-                    size_t n = f.unpackedSize < f.packedSize ? f.unpackedSize : f.packedSize;
-                    *w.sizeVariable = static_cast<int>(std::fread(w.output, 1, n, w.file));
+            *w.sizeVariable = static_cast<int>(std::fread(w.output, 1, n, w.file));
+        } else {
+            // The first member decoded never continues state left by anything
+            // but the members before it, whatever its solid flag says.
+            bool continues = false;
+            if (solidArchive) {
+                size_t first = 0;
+                if (cached && c.decodedThrough >= 0 && static_cast<size_t>(c.decodedThrough) < sought) {
+                    first = static_cast<size_t>(c.decodedThrough) + 1;
+                    continues = true;
                 }
-            } else {
-                decoder.packedLeft = f.packedSize;
-                decoder.remaining = f.unpackedSize;
-                decoder.output = w.found ? w.output : nullptr;
-                decoder.outputLimit = w.found ? f.unpackedSize : 0;
-                decoder.outputSize = w.found ? w.sizeVariable : &discard;
-                decoder.unpack(stateValid && (f.flags & kFileSolid) != 0);
-                stateValid = true;
+                c.decodedThrough = -1;
+                for (size_t i = first; i < sought; ++i) {
+                    if (headers[i].method != kMethodStored) {
+                        decodeOnTheWay(rar, w, i, continues, cached);
+                        continues = true;
+                        c.decodedThrough = cached ? static_cast<int>(i) : -1;
+                    }
+                }
             }
-        }
-        if (w.found) {
-            // Every byte of the member must have been written, and match its CRC.
-            if (static_cast<uint32_t>(*w.sizeVariable) != f.unpackedSize) {
-                return 0;
+            c.decodedThrough = -1;
+            int result = decodeMember(w, f, continues, w.output, w.sizeVariable, false);
+            // A decode that stopped leaves other state than a walk past the
+            // member would: it cannot be continued.
+            if (cached && solidArchive && result == 1) {
+                c.decodedThrough = static_cast<int>(sought);
             }
-            return rarCrc32(w.output, f.unpackedSize) == f.fileCrc ? 1 : 0;
-        }
-        if (!seekTo(w.file, f.nextBlock) || !walkToFileHeader(w)) {
-            return 0;
         }
     }
+    // Every byte of the member must have been written, and match its CRC.
+    if (static_cast<uint32_t>(*w.sizeVariable) != f.unpackedSize) {
+        return 0;
+    }
+    return rarCrc32(w.output, f.unpackedSize) == f.fileCrc ? 1 : 0;
 }
 
 }  // namespace
@@ -338,36 +551,28 @@ uint32_t rarCrc32(const void* data, size_t size) {
 
 int RarArchive::list(const char* archivePath) {
     listing.clear();
-    WorkState& w = g_work;
     if (archivePath == nullptr || allocate == nullptr || release == nullptr) {
         return 0;
     }
+    WorkState& w = work();
     int count = 0;
-    if (openArchive(w, archivePath)) {
-        // The window is not needed for a listing, but a listing that succeeds
-        // promises that an extraction will find the memory for one.
-        void* window = allocate(rar20::kWindowSize);
-        if (window != nullptr) {
-            release(window);
-            while (walkToFileHeader(w)) {
-                const FileHeader& f = w.header;
-                RarEntry e;
-                e.name = f.name;
-                e.nameSize = static_cast<uint16_t>(f.keptNameSize);
-                e.packedSize = f.packedSize;
-                e.unpackedSize = f.unpackedSize;
-                e.hostOs = f.hostOs;
-                e.fileCrc = f.fileCrc;
-                e.fileTime = f.fileTime;
-                e.unpackVersion = f.unpackVersion;
-                e.method = f.method;
-                e.attributes = f.attributes;
-                listing.push_back(std::move(e));
-                ++count;
-                if (!seekTo(w.file, f.nextBlock)) {
-                    break;
-                }
-            }
+    const std::vector<FileHeader>* headers = openArchive(w, archivePath);
+    // A listing that succeeds promises that an extraction finds its window.
+    if (headers != nullptr && ensureWindow(*this, w)) {
+        for (const FileHeader& f : *headers) {
+            RarEntry e;
+            e.name = f.name;
+            e.nameSize = static_cast<uint16_t>(f.keptNameSize);
+            e.packedSize = f.packedSize;
+            e.unpackedSize = f.unpackedSize;
+            e.hostOs = f.hostOs;
+            e.fileCrc = f.fileCrc;
+            e.fileTime = f.fileTime;
+            e.unpackVersion = f.unpackVersion;
+            e.method = f.method;
+            e.attributes = f.attributes;
+            listing.push_back(std::move(e));
+            ++count;
         }
     }
     closeArchive(w);
@@ -385,7 +590,7 @@ int RarArchive::extract(char** buffer, int* size, const char* entryName, const c
         std::strlen(entryName) > kMaxName) {
         return 0;
     }
-    WorkState& w = g_work;
+    WorkState& w = work();
     std::strcpy(w.soughtName, entryName);
     w.archivePath = archivePath;
     if (password != nullptr) {
@@ -393,17 +598,10 @@ int RarArchive::extract(char** buffer, int* size, const char* entryName, const c
     }
     w.output = nullptr;
     w.sizeVariable = size;
+    w.found = false;
 
     int result = extractMember(*this, w);
 
-    if (w.window != nullptr) {
-        release(w.window);
-        w.window = nullptr;
-    }
-    w.decoder.window = nullptr;
-    w.decoder.source = nullptr;
-    w.decoder.output = nullptr;
-    w.decoder.outputSize = nullptr;
     closeArchive(w);
     std::memset(w.password, 0, sizeof(w.password));
     if (result == 0) {
@@ -420,4 +618,11 @@ int RarArchive::extract(char** buffer, int* size, const char* entryName, const c
     return result;
 }
 
-void RarArchive::clear() { listing.clear(); }
+void RarArchive::clear() {
+    listing.clear();
+    // Members kept for reads that did not come are let go with the listing.
+    WorkState& w = work();
+    if (w.window != nullptr && w.windowRelease == release) {
+        dropKept(w);
+    }
+}

@@ -1,7 +1,9 @@
 // Reader of the data archive: a RAR archive (format 1.3 to 2.0) whose members are
 // stored or RAR 2.0-compressed. It lists the file headers and extracts one member
 // by name, whole, into a memory block. It never writes an archive and keeps no
-// file open between calls.
+// file open between calls; what it learnt of the last archive (its headers, the
+// unpacking state of a solid archive, the 1 MiB window) it keeps for the next
+// call while the file is unchanged.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +39,7 @@ public:
     // `_` taken as equal. The password is not used: encrypted members are not
     // decrypted and so fail their CRC check.
     int extract(char** buffer, int* size, const char* entryName, const char* archivePath, const char* password);
-    // Empties the listing.
+    // Empties the listing and lets go of members kept for later reads.
     void clear();
 };
 

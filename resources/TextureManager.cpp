@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -44,6 +45,91 @@ bool readWholeFile(const std::string& path, std::unique_ptr<char[]>* data, int* 
     }
     std::fclose(f);
     return ok;
+}
+
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// One level of the mip chain from the level above: each side larger than 1
+// halves, and every texel is the mean of the 2x2 block it covers rounded to
+// nearest, or once a side is 1 the mean of the pair rounded down (as GLU's
+// builder does). Texels are four bytes; the four channels are summed at once
+// in 16-bit lanes (two channels of two texels in each 64-bit word).
+void halveLevel(const uint8_t* src, int width, int height, uint8_t* dst) {
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    const int w = width > 1 ? width / 2 : 1;
+    const int h = height > 1 ? height / 2 : 1;
+    const size_t row = static_cast<size_t>(width) * 4;
+    if (width > 1 && height > 1) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* a = src + static_cast<size_t>(2 * y) * row;
+            const uint8_t* b = a + row;
+            uint8_t* out = dst + static_cast<size_t>(y) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                const uint64_t top = load64(a + 8 * x);
+                const uint64_t bottom = load64(b + 8 * x);
+                // Lanes: channels 0 and 2 (even), 1 and 3 (odd) of both texels.
+                uint64_t even = (top & kLanes) + (bottom & kLanes);
+                uint64_t odd = ((top >> 8) & kLanes) + ((bottom >> 8) & kLanes);
+                even = ((even + (even >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+                odd = ((odd + (odd >> 32) + 0x00020002u) >> 2) & 0x00FF00FFu;
+                const uint32_t texel = static_cast<uint32_t>(even | odd << 8);
+                std::memcpy(out + 4 * x, &texel, sizeof texel);
+            }
+        }
+        return;
+    }
+    // A row or a column: neighbouring texels pair up along it.
+    const int n = w * h;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t pair = load64(src + 8 * i);
+        uint64_t even = pair & kLanes;
+        uint64_t odd = (pair >> 8) & kLanes;
+        even = ((even + (even >> 32)) >> 1) & 0x00FF00FFu;
+        odd = ((odd + (odd >> 32)) >> 1) & 0x00FF00FFu;
+        const uint32_t texel = static_cast<uint32_t>(even | odd << 8);
+        std::memcpy(dst + 4 * i, &texel, sizeof texel);
+    }
+}
+
+// The mip chain of an RGB picture, built here and uploaded level by level as
+// RGBA (which the GL stores at less cost than RGB) into the GL_RGB texture. It
+// gives the texels GLU's builder gives for sides that are powers of two within
+// the GL's limit; false for other sizes, which GLU scales first.
+bool uploadMipChain(int width, int height, const uint8_t* rgb) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (!powerOfTwo(width) || !powerOfTwo(height) || width > maxSize || height > maxSize) return false;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    size_t total = 0;  // texels of every level, one after the other
+    for (int w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
+        total += static_cast<size_t>(w) * static_cast<size_t>(h);
+        if (w == 1 && h == 1) break;
+    }
+    std::unique_ptr<uint8_t[]> texels(new (std::nothrow) uint8_t[total * 4]);
+    if (!texels) return false;
+    uint8_t* level = texels.get();
+    for (size_t i = 0; i < count; ++i) {
+        level[4 * i] = rgb[3 * i];
+        level[4 * i + 1] = rgb[3 * i + 1];
+        level[4 * i + 2] = rgb[3 * i + 2];
+        level[4 * i + 3] = 255;
+    }
+    for (int l = 0, w = width, h = height;; ++l) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGB, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+        if (w == 1 && h == 1) break;
+        uint8_t* next = level + static_cast<size_t>(w) * h * 4;
+        halveLevel(level, w, h, next);
+        level = next;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    return true;
 }
 
 void setCommonParameters() {
@@ -148,8 +234,10 @@ GLuint TextureManager::load(std::string name, const bool& mipmaps, const int& /*
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         if (mipmaps) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
-                              image.pixels);
+            if (!uploadMipChain(image.width, image.height, image.pixels)) {
+                gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                                  image.pixels);
+            }
         } else {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

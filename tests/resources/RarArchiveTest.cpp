@@ -573,4 +573,179 @@ TEST(RarDamaged, MissingFileAndLongNames) {
     EXPECT_TRUE(x.bufferNull);
 }
 
+// ---------------------------------------------------------------- what the reader keeps between calls
+
+// A settled solid archive whose members share data, with an audio member, a
+// stored member, an empty one, one that starts fresh tables, one with a wrong
+// CRC and one that wraps the window.
+struct SolidSet {
+    std::vector<Member> members;
+    size_t bad = 0;  // index of the member with the wrong CRC
+};
+
+SolidSet solidSet() {
+    SolidSet s;
+    auto add = [&](Member m) { s.members.push_back(std::move(m)); };
+    Bytes audio = audioLikeData(30000, 2, 4);
+    add(compressedMember("audio.raw", concat({{audioTables(2)}, audioBytes(audio)})));
+    Bytes a = textLikeData(20000, 1);
+    add(compressedMember("scenes\\a.ksf", concat({{lzTables(false)}, literalsOf(a), {match(250, 20000), match(200, 9000)}})));
+    Member m1;
+    m1.name = "b.ksf";
+    m1.compressed = true;
+    m1.data = Bytes(a.begin() + 1000, a.end());
+    Bytes extra = textLikeData(60000, 2);
+    m1.data.insert(m1.data.end(), extra.begin(), extra.end());
+    add(m1);
+    add(compressedMember("fresh.ksf", concat({{lzTables(false)}, literals("fresh tables "), {match(200, 13)}})));
+    Member bad;
+    bad.name = "bad.ksf";
+    bad.compressed = true;
+    bad.data = textLikeData(50000, 7);
+    bad.crcOverride = 0x12345678;
+    s.bad = s.members.size();
+    add(bad);
+    Member big;
+    big.name = "big.ksf";
+    big.compressed = true;
+    big.data = textLikeData(1200000, 5);
+    add(big);
+    // unar reads what follows a stored or an empty member of a solid archive
+    // otherwise than the rules do, so these two come last.
+    Member stored;
+    stored.name = "stored.bin";
+    stored.data = textLikeData(1000, 3);
+    add(stored);
+    add(compressedMember("empty.bin", {}));
+    return s;
+}
+
+TEST(RarKeptState, SolidMembersReadInAnyOrderGiveWhatUnarGives) {
+    if (!unarAvailable()) GTEST_SKIP() << "unar is not installed";
+    TempDir dir;
+    SolidSet set = solidSet();
+    Options solid;
+    solid.solid = true;
+    Built built = writeArchive(set.members, solid);
+    const std::string path = dir.file("solid.rar");
+    ASSERT_TRUE(writeFile(path, built.archive));
+    ASSERT_TRUE(rartest::age(path));
+    const size_t n = set.members.size();
+
+    std::vector<Bytes> reference(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i == set.bad || built.contents[i].empty()) continue;  // unar refuses the one, prints nothing for the other
+        ASSERT_TRUE(unarExtract(path, static_cast<int>(i), reference[i])) << set.members[i].name;
+        ASSERT_TRUE(reference[i] == built.contents[i]) << "unar and the writer differ on " << set.members[i].name;
+    }
+
+    std::vector<size_t> forwards(n), backwards(n);
+    for (size_t i = 0; i < n; ++i) {
+        forwards[i] = i;
+        backwards[i] = n - 1 - i;
+    }
+    const std::vector<std::pair<const char*, std::vector<size_t>>> orders = {
+        {"forwards", forwards},
+        {"backwards", backwards},
+        {"each twice", {3, 3, 7, 7, 0, 0, 5, 5, 1, 1}},
+        {"scattered", {4, 1, 6, 2, 7, 0, 5, 3, 7, 4}},
+        {"forwards again", forwards},
+    };
+    for (const auto& [label, order] : orders) {
+        for (size_t i : order) {
+            const std::string& name = set.members[i].name;
+            Extracted x = extract(path, name);
+            if (i == set.bad) {
+                EXPECT_EQ(x.result, 0) << label << ": " << name << " has a wrong CRC";
+                EXPECT_TRUE(x.bufferNull) << label;
+                EXPECT_EQ(x.size, 0) << label;
+                continue;
+            }
+            ASSERT_EQ(x.result, 1) << label << ": " << name;
+            ASSERT_EQ(x.bytes.size(), built.contents[i].size()) << label << ": " << name;
+            EXPECT_TRUE(x.bytes == reference[i]) << label << ": " << name << " differs from unar";
+        }
+    }
+
+    // A member unknown to the archive still fails, and the next read is right.
+    EXPECT_EQ(extract(path, "missing.ksf").result, 0);
+    Extracted last = extract(path, set.members[n - 1].name);
+    ASSERT_EQ(last.result, 1);
+    EXPECT_TRUE(last.bytes == reference[n - 1]);
+}
+
+TEST(RarKeptState, AReplacedArchiveIsReadAsItIsNow) {
+    TempDir dir;
+    const std::string path = dir.file("r.rar");
+    Options solid;
+    solid.solid = true;
+    auto setOf = [](uint32_t seed) {
+        std::vector<Member> ms(3);
+        for (size_t i = 0; i < ms.size(); ++i) {
+            ms[i].name = "m" + std::to_string(i);
+            ms[i].compressed = true;
+            ms[i].data = textLikeData(20000, seed + static_cast<uint32_t>(i));
+        }
+        return ms;
+    };
+    Built first = writeArchive(setOf(10), solid);
+    ASSERT_TRUE(writeFile(path, first.archive));
+    ASSERT_TRUE(rartest::age(path, 7200));
+    ASSERT_TRUE(extract(path, "m0").bytes == first.contents[0]);
+    ASSERT_TRUE(extract(path, "m2").bytes == first.contents[2]);  // m1 decoded on the way and kept
+
+    // Another archive in its place: settled (dated otherwise) or just written.
+    Built second = writeArchive(setOf(20), solid);
+    for (bool settledAgain : {true, false}) {
+        ASSERT_TRUE(writeFile(path, second.archive));
+        if (settledAgain) {
+            ASSERT_TRUE(rartest::age(path, 3600));
+        }
+        for (const char* name : {"m1", "m2", "m0"}) {
+            Extracted x = extract(path, name);
+            ASSERT_EQ(x.result, 1) << name << (settledAgain ? " (settled)" : " (new)");
+            EXPECT_TRUE(x.bytes == second.contents[static_cast<size_t>(name[1] - '0')]) << name;
+        }
+    }
+    // Gone: the read fails.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_EQ(extract(path, "m1").result, 0);
+}
+
+TEST(RarKeptState, AMemberStartsFromAZeroWindowWhateverWasDecodedBefore) {
+    // A match reaching back past the start of a non-solid member copies from
+    // the zero-filled window: "a" then zeros, whatever earlier members wrote
+    // (a short one, and one that wraps the window).
+    TempDir dir;
+    Member small;
+    small.name = "small";
+    small.compressed = true;
+    small.data = Bytes(3000, 'x');
+    Member big;
+    big.name = "big";
+    big.compressed = true;
+    big.data = textLikeData(1100000, 6);
+    Member far = compressedMember("far", {lit('a'), match(6, 0x100000 - 1000), match(5, 0x100000 - 2990)});
+    Built built = writeArchive({small, big, far});
+    const Bytes& farBytes = built.contents[2];
+    ASSERT_GT(farBytes.size(), 10u);
+    EXPECT_EQ(farBytes[0], 'a');
+    for (size_t i = 1; i < farBytes.size(); ++i) ASSERT_EQ(farBytes[i], 0) << "the rules give zeros, byte " << i;
+
+    for (bool settledFile : {false, true}) {
+        const std::string path = dir.file(settledFile ? "settled.rar" : "new.rar");
+        ASSERT_TRUE(writeFile(path, built.archive));
+        if (settledFile) {
+            ASSERT_TRUE(rartest::age(path));
+        }
+        for (const char* name : {"far", "small", "far", "big", "far", "small", "big", "far"}) {
+            Extracted x = extract(path, name);
+            ASSERT_EQ(x.result, 1) << name;
+            if (std::string(name) == "far") {
+                EXPECT_TRUE(x.bytes == farBytes) << "far after other members";
+            }
+        }
+    }
+}
+
 }  // namespace

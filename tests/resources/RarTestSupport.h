@@ -2,7 +2,9 @@
 // through the reader with malloc/free.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +50,15 @@ inline Extracted extract(const std::string& archive, const std::string& name) {
     }
     std::free(e.result == 1 ? buffer : nullptr);
     return e;
+}
+
+// Dates a file an hour back, as a data file made before the program ran. The
+// reader keeps what it learnt of an archive only once its file has settled.
+inline bool age(const std::string& path, int seconds = 3600) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    timespec times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 // The real archives: $ZZ_FIXTURES/rar, else the shared fixtures beside the

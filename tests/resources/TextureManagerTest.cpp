@@ -9,6 +9,7 @@
 #include "core/DebugText.h"
 #include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
+#include "resources/IjlImage.h"
 #include "resources/TextureManager.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/GlHarness.h"
@@ -129,6 +130,54 @@ TEST_F(TextureManagerTest, PlainLoadTopRowAtZeroWithAndWithoutMipmaps) {
     GLint env = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
     EXPECT_EQ(env, GL_MODULATE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(boxes(), Boxes{});
+}
+
+// Every level of a mipmapped plain texture holds exactly the texels that
+// gluBuild2DMipmaps gives for the same decoded picture: square and oblong
+// power-of-two sides (down to rows and columns of one texel), a single texel,
+// and sides GLU must scale first.
+TEST_F(TextureManagerTest, MipmapsHoldTheTexelsGlusBuilderGives) {
+    const std::pair<int, int> sizes[] = {{256, 256}, {64, 16}, {16, 64}, {1, 32}, {32, 1},
+                                         {2, 2},     {1, 1},   {48, 40}, {100, 64}};
+    for (auto [width, height] : sizes) {
+        const std::string label = std::to_string(width) + "x" + std::to_string(height);
+        const std::string name = "mip" + label + ".jpg";
+        // Busy content, so that every rounding shows.
+        testjpeg::Picture picture = testjpeg::colourPicture(width, height, [](int x, int y) {
+            return Rgb{static_cast<uint8_t>((x * 37 + y * 11) ^ (x * y)), static_cast<uint8_t>((x * 5 + y * 91) & 255),
+                       static_cast<uint8_t>((x ^ (y * 3)) * 7)};
+        });
+        const std::vector<uint8_t> file = testjpeg::encode(picture, testjpeg::Options{false, 97, true});
+        data.put("textures/" + name, file);
+
+        GLuint ours = manager.load(name, true, GL_RGB);
+        ASSERT_NE(ours, kFailed) << label;
+
+        IjlImage image;
+        ASSERT_EQ(image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0), 1);
+        GLuint glu = 0;
+        glGenTextures(1, &glu);
+        glBindTexture(GL_TEXTURE_2D, glu);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, width, height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels), 0);
+
+        ASSERT_EQ(levels(ours), levels(glu)) << label;
+        for (int level = 0; level < levels(glu); ++level) {
+            glBindTexture(GL_TEXTURE_2D, ours);
+            GLint format = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &format);
+            EXPECT_EQ(format, GL_RGB) << label << " level " << level;
+            std::vector<uint8_t> a = texImage(ours, GL_RGBA, level);
+            std::vector<uint8_t> b = texImage(glu, GL_RGBA, level);
+            size_t differ = 0;
+            for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+            EXPECT_EQ(differ, 0u) << label << " level " << level << ": bytes that differ from GLU's";
+        }
+        glDeleteTextures(1, &glu);
+        manager.release(ours);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(boxes(), Boxes{});
 }
