@@ -32,17 +32,13 @@ namespace {
 
 // ---- Thresholds: set from what the sample data measures ----
 
-// Largest share of the band a scene may leave uncovered (no depth written).
-// The sample sets are wound counter-clockwise while start-up makes clockwise
-// faces the front ones, so the show culls their inner walls and leaves up to
-// all of the band open: the share is not limited until they are wound for the
-// program. Sets wound that way leave none open; then 0.001 lets a crack pass.
-constexpr double kMaxUncoveredShare = 1.0;
+// Largest share of the band a scene may leave uncovered (no depth written):
+// the sample sets enclose every camera, so only a crack may pass.
+constexpr double kMaxUncoveredShare = 0.001;
 // Largest share of the band that may be saturated (all channels >= 250)
-// outside the script's own fades. Today's sets peak at 33% (overlays adding
-// light onto the open band at 195 to 210 s); wound for the program, they peak
-// near 11% (75 to 105 s), and 0.15 is the limit to set then.
-constexpr double kMaxSaturatedShare = 0.40;
+// outside the script's own fades. The sample data peaks near 11% (smoke and
+// lamps close to the camera at 75 to 105 s).
+constexpr double kMaxSaturatedShare = 0.15;
 // A band whose luma spans no more than this many levels is uniform.
 constexpr int kUniformLumaRange = 6;
 constexpr int kSaturatedLevel = 250;

@@ -354,6 +354,7 @@ TEST_F(SampleDataTest, EveryShownCameraCoversTheWholeBand) {
                 glEnable(GL_DEPTH_TEST);
                 glDepthFunc(GL_LESS);
                 glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CW);  // as the demo's start-up sets it
                 glCullFace(GL_BACK);
                 glMatrixMode(GL_MODELVIEW);
                 glPushMatrix();

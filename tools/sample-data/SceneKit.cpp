@@ -78,12 +78,13 @@ void Shape::surface(uint32_t material, const Surface& f, int nu, int nv, float t
     };
     for (int i = 0; i < nu; ++i) {
         for (int j = 0; j < nv; ++j) {
+            // The demo takes clockwise triangles as front faces.
             if (inward) {
-                vertex(i, j), vertex(i + 1, j + 1), vertex(i + 1, j);
-                vertex(i, j), vertex(i, j + 1), vertex(i + 1, j + 1);
-            } else {
                 vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1);
                 vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1);
+            } else {
+                vertex(i, j), vertex(i + 1, j + 1), vertex(i + 1, j);
+                vertex(i, j), vertex(i, j + 1), vertex(i + 1, j + 1);
             }
         }
     }
