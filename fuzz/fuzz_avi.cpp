@@ -9,8 +9,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/vfw/vfw.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::enterWorkFolder("avi");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::enterWorkFolder("avi", argc, argv);
     return 0;
 }
 

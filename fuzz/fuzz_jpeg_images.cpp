@@ -9,8 +9,8 @@
 #include "resources/IjlImage.h"
 #include "resources/RgbaImage.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::enterWorkFolder("jpeg");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::enterWorkFolder("jpeg", argc, argv);
     return 0;
 }
 

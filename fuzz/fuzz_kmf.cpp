@@ -14,9 +14,9 @@
 #include "runtime/GlApi.h"
 #include "tests/support/GlHarness.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The drawer looks for its archive in the working folder: an empty one.
-    fuzzsupport::enterWorkFolder("kmf");
+    fuzzsupport::enterWorkFolder("kmf", argc, argv);
     if (!testgl::ensureContext()) std::abort();
     return 0;
 }

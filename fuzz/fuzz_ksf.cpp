@@ -20,8 +20,8 @@
 #include "scene/Scene.h"
 #include "tests/support/GlHarness.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string folder = fuzzsupport::enterWorkFolder("ksf");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const std::string folder = fuzzsupport::enterWorkFolder("ksf", argc, argv);
     if (!fuzzfixtures::writeTextureFolder(folder)) std::abort();
     // Without a context GLU's mipmap builder would fail on a null glGetString.
     if (!testgl::ensureContext()) std::abort();

@@ -33,8 +33,8 @@ size_t decodeToEnd(bass::Mp3Stream& stream, size_t limit) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::enterWorkFolder("mp3");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::enterWorkFolder("mp3", argc, argv);
     return 0;
 }
 
