@@ -14,6 +14,11 @@
 #include "runtime/GlApi.h"
 #include "tests/support/GlHarness.h"
 
+// The leak checker's record of dynamic TLS blocks is off: with this C library
+// and the GL libraries loaded it can hold bogus bounds that crash the checker
+// (the blocks are heap blocks it finds anyway).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The drawer looks for its archive in the working folder: an empty one.
     fuzzsupport::enterWorkFolder("kmf", argc, argv);

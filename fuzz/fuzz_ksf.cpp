@@ -20,6 +20,11 @@
 #include "scene/Scene.h"
 #include "tests/support/GlHarness.h"
 
+// The leak checker's record of dynamic TLS blocks is off: with this C library
+// and the GL libraries loaded it can hold bogus bounds that crash the checker
+// (the blocks are heap blocks it finds anyway).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string folder = fuzzsupport::enterWorkFolder("ksf", argc, argv);
     if (!fuzzfixtures::writeTextureFolder(folder)) std::abort();
