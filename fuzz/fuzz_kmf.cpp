@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/SimpleMesh.h"
-#include "effects/SphereMeshEffect.h"
+#include "core/GlApi.h"
+#include "extras/SimpleMesh.h"
+#include "extras/SphereMeshEffect.h"
 #include "fuzz/FuzzSupport.h"
-#include "runtime/GlApi.h"
 #include "tests/support/GlHarness.h"
 
 // The leak checker's record of dynamic TLS blocks is off: with this C library

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
+#include "core/GlApi.h"
 #include "fuzz/FuzzFixtures.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/Stream.h"
 #include "resources/TextureManager.h"
-#include "runtime/GlApi.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/Scene.h"
 #include "tests/support/GlHarness.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 
 #include "platform/crt/DataFile.h"
 #include "platform/ijl/ijl.h"

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "core/DemoGlobals.h"
+#include "core/GlApi.h"
 #include "platform/crt/Random.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/GlApi.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Track.h"
 

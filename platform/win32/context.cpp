@@ -12,6 +12,7 @@ namespace {
 constexpr int kTheFormat = 1;
 bool g_formatAvailable = true;
 bool g_formatSettable = true;
+bool g_contextCreatable = true;
 std::vector<std::unique_ptr<HGLRC__>> g_contexts;
 
 bool offersRequest(const PIXELFORMATDESCRIPTOR& r) {
@@ -51,7 +52,7 @@ BOOL SwapBuffers(HDC dc) {
 
 HGLRC wglCreateContext(HDC dc) {
     SDL_Window* sdl = dc ? win32::sdlWindowOf(dc->window) : nullptr;
-    if (!sdl || dc->pixelFormat == 0) return nullptr;
+    if (!sdl || dc->pixelFormat == 0 || !g_contextCreatable) return nullptr;
     // SDL makes a new context current; creating one must not change the current one.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
@@ -94,6 +95,7 @@ namespace win32test {
 
 void setPixelFormatAvailable(bool available) { g_formatAvailable = available; }
 void setPixelFormatSettable(bool settable) { g_formatSettable = settable; }
+void setContextCreatable(bool creatable) { g_contextCreatable = creatable; }
 
 void resetContexts() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
@@ -101,6 +103,7 @@ void resetContexts() {
     g_contexts.clear();
     g_formatAvailable = true;
     g_formatSettable = true;
+    g_contextCreatable = true;
 }
 
 }  // namespace win32test

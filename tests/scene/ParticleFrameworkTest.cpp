@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DemoGlobals.h"
 #include "math/Matrix34.h"
-#include "runtime/DemoGlobals.h"
 #include "scene/ParticleSystem.h"
 #include "tests/scene/ParticleTestSupport.h"
 #include "tests/support/GlHarness.h"
