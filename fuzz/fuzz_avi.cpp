@@ -1,19 +1,17 @@
 // The video frame calls on arbitrary bytes as an AVI file: open, stream info,
 // every few frames decoded and stretched into a 256 x 256 DIB section. Nothing
 // may crash, hang, read out of bounds or take unbounded memory.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/vfw/vfw.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/zz_fuzz_avi_XXXXXX";
-    if (mkdtemp(folder) && chdir(folder) == 0) return 0;
-    std::abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::enterWorkFolder("avi", argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         SelectObject(dc, section);
         if (PGETFRAME frames = AVIStreamGetFrameOpen(stream, nullptr)) {
-            for (LONG n : {LONG{0}, LONG{1}, LONG{7}, LONG{3}, length - 1}) {
+            const LONG last = length > 0 ? length - 1 : 0;  // the stream may claim any length
+            for (LONG n : {LONG{0}, LONG{1}, LONG{7}, LONG{3}, last, last / 2}) {
                 auto* header = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(frames, n));
                 if (!header) continue;
                 DrawDibDraw(drawDib, dc, 0, 0, 256, 256, header,

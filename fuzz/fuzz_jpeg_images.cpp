@@ -1,19 +1,17 @@
 // Both JPEG paths on arbitrary bytes: the JPEG library stand-in from memory, and
 // RgbaImage from a data file. Neither may crash, hang or read out of bounds.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzSupport.h"
 #include "resources/IjlImage.h"
 #include "resources/RgbaImage.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/zz_fuzz_jpeg_XXXXXX";
-    if (mkdtemp(folder) && chdir(folder) == 0) return 0;
-    std::abort();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::enterWorkFolder("jpeg", argc, argv);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

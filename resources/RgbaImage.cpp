@@ -1,6 +1,8 @@
 // RGBA pictures decoded with libjpeg. libjpeg's errors come back to the loader
 // as a failure through its error handler (never as an exit of the process), and
 // its own messages are kept silent: the loader prints only its two diagnostics.
+// A header claiming a picture no texture can have, or one the file cannot
+// hold, is damage found before the pixel block is allocated.
 #include "resources/RgbaImage.h"
 
 #include <csetjmp>
@@ -12,6 +14,8 @@
 #include <jerror.h>
 
 #include "platform/crt/DataFile.h"
+#include "platform/ijl/JpegBounds.h"
+#include "resources/IjlImage.h"
 
 namespace {
 
@@ -34,6 +38,25 @@ void onMessage(j_common_ptr cinfo, int level) {
 
 void onOutput(j_common_ptr) {}
 
+// Offset of the end of the file, -1 when it cannot tell (a pipe).
+int64_t fileEnd(FILE* file) {
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) != 0) return -1;
+    return end;
+}
+
+// The picture in the header is one that a texture can have and that the rest
+// of the file can hold; `at` is where the stdio source has read up to.
+bool headerSizeOk(const jpeg_decompress_struct& cinfo, int64_t end, int64_t at) {
+    const int64_t limit = largestPictureSide();
+    if (cinfo.image_width > limit || cinfo.image_height > limit) return false;
+    if (end < 0 || at < 0) return true;  // no bound from the data
+    const int64_t left = end - at + static_cast<int64_t>(cinfo.src->bytes_in_buffer);
+    return left >= 0 && ijl::scanFitsInData(cinfo, static_cast<uint64_t>(left));
+}
+
 }  // namespace
 
 // Only plain data lives in this frame across setjmp; the picture goes into *image.
@@ -46,6 +69,7 @@ struct RgbaImageDecoder {
         errors.base.error_exit = onError;
         errors.base.emit_message = onMessage;
         errors.base.output_message = onOutput;
+        const int64_t end = fileEnd(file);
         if (setjmp(errors.jump)) {
             jpeg_destroy_decompress(&cinfo);
             return kDamaged;
@@ -58,6 +82,10 @@ struct RgbaImageDecoder {
         if (cinfo.num_components != 3) {
             jpeg_destroy_decompress(&cinfo);
             return kNotRgb;
+        }
+        if (!headerSizeOk(cinfo, end, std::ftell(file))) {
+            jpeg_destroy_decompress(&cinfo);
+            return kDamaged;
         }
         if (!image->allocate(image->imageWidth, image->imageHeight)) {
             jpeg_destroy_decompress(&cinfo);

@@ -19,26 +19,26 @@ if [ -f "$build/tests/show/show-figures.txt" ]; then
   cat "$build/tests/show/show-figures.txt"
 fi
 
-# Archive reader under AddressSanitizer and UndefinedBehaviorSanitizer: a
-# separate build of the resources suite, running the archive and stream tests.
-echo "== test.sh: archive tests under ASan + UBSan (${build}-asan)"
+# The whole suite again, the end-to-end test included, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. The build
+# sets the sanitizer options and the third-party leak suppressions
+# (tests/sanitizer/lsan.supp) on every test. About 2 minutes of tests on 8
+# cores, plus the separate build.
+echo "== test.sh: whole suite under ASan + UBSan (${build}-asan)"
 cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZZ_SANITIZE=ON -DZZ_BUILD_BENCH=OFF
-cmake --build "$build-asan" -j "$jobs" --target test_resources
-(
-  cd "$build-asan/tests/resources"
-  export ZZ_FIXTURES="$here/../shared/fixtures" ZZ_SOURCE_DIR="$here"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ./test_resources --gtest_filter='Rar*:DataArchive*:MemoryStream*'
-)
+cmake --build "$build-asan" -j "$jobs"
+ctest --test-dir "$build-asan" --output-on-failure -j "$jobs" --timeout 900
 
-# A short, bounded fuzz pass over the archive reader (clang, libFuzzer, with
-# the sanitizers): 40 s on whole archives, seeded from the writer-made seeds and
-# the real archives, and 20 s on the RAR 2.0 bit stream alone.
-echo "== test.sh: fuzzing the archive reader for 60 s (${build}-fuzz)"
+# A short, bounded fuzz pass (clang, libFuzzer, with the sanitizers): 40 s on
+# whole archives, seeded from the writer-made seeds and the real archives, 20 s
+# on the RAR 2.0 bit stream alone, and a few seconds on each other reader from
+# seeds the fixture writers make now.
+echo "== test.sh: fuzz pass, about 90 s (${build}-fuzz)"
 CC=clang CXX=clang++ cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZZ_BUILD_FUZZ=ON -DZZ_SANITIZE=ON -DZZ_BUILD_TESTS=OFF -DZZ_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build "$build-fuzz" -j "$jobs" --target fuzz_rar fuzz_rar20_stream
+cmake --build "$build-fuzz" -j "$jobs" --target fuzz_rar fuzz_rar20_stream fuzz_ksf fuzz_kmf \
+  fuzz_jpeg_images fuzz_avi fuzz_mp3 fuzz_seed_writer
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 fuzz_options=(-max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
@@ -51,4 +51,13 @@ if [ -d "$here/../shared/fixtures/rar" ]; then seeds+=("$here/../shared/fixtures
 echo "== test.sh: fuzz_rar20_stream, 20 s"
 "$build-fuzz/fuzz/fuzz_rar20_stream" "$corpus/streams" "$here/fuzz/corpus_rar20" \
   -max_total_time=20 "${fuzz_options[@]}" 2>&1 | tail -n 20
+"$build-fuzz/fuzz/fuzz_seed_writer" "$corpus/seeds"
+for reader in ksf:ksf kmf:kmf jpeg_images:jpeg avi:avi mp3:mp3; do
+  harness="${reader%%:*}" seed_dir="${reader##*:}"
+  echo "== test.sh: fuzz_$harness, 6 s"
+  mkdir -p "$corpus/$harness"
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 \
+    "$build-fuzz/fuzz/fuzz_$harness" "$corpus/$harness" "$corpus/seeds/$seed_dir" \
+    -max_total_time=6 -close_fd_mask=1 "${fuzz_options[@]}" 2>&1 | tail -n 12
+done
 echo "== test.sh: fuzz passes clean"

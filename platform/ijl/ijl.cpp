@@ -1,7 +1,8 @@
 // The JPEG library's initialise, read and free over libjpeg-turbo. A picture is
 // "damaged" when libjpeg reports an error, or when its data ends before the
 // picture does (at the end of the file or at a marker: libjpeg would fill the
-// rest with grey and only warn). libjpeg's own messages are kept silent.
+// rest with grey and only warn), or when its header claims a picture that the
+// data after it cannot hold. libjpeg's own messages are kept silent.
 #include "platform/ijl/ijl.h"
 
 #include <csetjmp>
@@ -11,6 +12,8 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "platform/ijl/JpegBounds.h"
 
 namespace ijl {
 
@@ -57,6 +60,12 @@ int decode(const uint8_t* data, size_t size, Properties* props, bool wholeImage)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    // A header whose picture the rest of the data cannot hold is damage, found
+    // here so that no caller sizes a buffer from it.
+    if (!scanFitsInData(cinfo, cinfo.src->bytes_in_buffer)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kErrorDecode;
+    }
     if (!wholeImage) {
         props->jpegWidth = static_cast<int>(cinfo.image_width);
         props->jpegHeight = static_cast<int>(cinfo.image_height);

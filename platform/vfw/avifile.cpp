@@ -12,6 +12,7 @@ extern "C" {
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ extern "C" {
 namespace {
 
 int g_aviFileUsers = 0;  // AVIFileInit minus AVIFileExit
+
+// The limits of LONG, which is 32 bits here whatever the host's long is.
+constexpr int64_t kLongMax = std::numeric_limits<LONG>::max();
+constexpr int64_t kLongMin = std::numeric_limits<LONG>::min();
+
+// A frame count or time held inside a LONG.
+LONG clampToLong(int64_t v) { return static_cast<LONG>(v > kLongMax ? kLongMax : (v < kLongMin ? kLongMin : v)); }
 
 // Frames decoded forward before a request is served by seeking instead.
 constexpr LONG kForwardWindow = 48;
@@ -127,7 +135,7 @@ bool decodeUntil(AviGetFrame* g, LONG index) {
         if (got == 0) {
             const int64_t ts = g->frame->best_effort_timestamp;
             const int64_t frameIndex = ts != AV_NOPTS_VALUE ? indexOfTimestamp(s, ts) : g->decodedIndex + 1;
-            g->decodedIndex = frameIndex < 0 ? 0 : (frameIndex > LONG_MAX ? LONG_MAX : static_cast<LONG>(frameIndex));
+            g->decodedIndex = frameIndex < 0 ? 0 : clampToLong(frameIndex);
             const bool reached = g->decodedIndex >= index;
             if (reached && convertFrame(g)) {
                 av_frame_unref(g->frame);
@@ -224,7 +232,7 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* result, LPCSTR file, DWORD fccType, L
     int64_t frames = st->nb_frames;
     if (frames <= 0 && st->duration != AV_NOPTS_VALUE && st->duration > 0)
         frames = av_rescale_q(st->duration, st->time_base, AVRational{s->frameRate.den, s->frameRate.num});
-    s->length = frames <= 0 ? 0 : (frames > LONG_MAX ? LONG_MAX : static_cast<LONG>(frames));
+    s->length = frames <= 0 ? 0 : clampToLong(frames);
     s->handler = par->codec_tag;
     *result = s;
     return AVIERR_OK;
@@ -254,7 +262,7 @@ LONG AVIStreamLength(PAVISTREAM s) { return s ? s->length : 0; }
 LONG AVIStreamSampleToTime(PAVISTREAM s, LONG sample) {
     if (!s || s->frameRate.num <= 0) return -1;
     const int64_t ms = av_rescale_rnd(sample, int64_t{1000} * s->frameRate.den, s->frameRate.num, AV_ROUND_ZERO);
-    return ms > LONG_MAX ? LONG_MAX : (ms < LONG_MIN ? LONG_MIN : static_cast<LONG>(ms));
+    return clampToLong(ms);
 }
 
 ULONG AVIStreamRelease(PAVISTREAM s) {

@@ -2,7 +2,10 @@
 # The real program on a virtual X display of its own: the settings dialog, Esc
 # in the dialog, and a windowed run without sound that paints black frames and
 # ends with Esc. Every wait is bounded, so a hang fails instead of stalling.
+# ZZ_E2E_TIME_SCALE (a whole number, default 1) stretches every bound, for
+# builds that run the program several times slower (the sanitizers).
 set -uo pipefail
+scale="${ZZ_E2E_TIME_SCALE:-1}"
 
 exe="${1:?usage: demo_e2e.sh path/to/zuzirura}"
 exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"  # the program runs in a folder of its own
@@ -57,7 +60,7 @@ window_titled() {
 # Waits up to $2 seconds for the window titled $1 to be on screen; prints its id.
 wait_for_window() {
   local id=""
-  for _ in $(seq $(($2 * 10))); do
+  for _ in $(seq $(($2 * 10 * scale))); do
     id="$(window_titled "$1")"
     if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
       sleep 0.5  # let the toolkit draw it and take input
@@ -73,7 +76,7 @@ wait_for_window() {
 # Waits up to $1 seconds for the program to end; its exit code in $exit_code.
 wait_for_exit() {
   exit_code=""
-  for _ in $(seq $(($1 * 10))); do
+  for _ in $(seq $(($1 * 10 * scale))); do
     if ! kill -0 "$demo_pid" 2>/dev/null; then
       wait "$demo_pid"
       exit_code=$?
@@ -108,7 +111,7 @@ dialog="$(wait_for_window "Korvanel Demo Settings" 30)" || fail "the settings di
 if [ -n "$dialog" ]; then
   press "$dialog" Escape
   saw_demo=0
-  for _ in $(seq 100); do
+  for _ in $(seq $((100 * scale))); do
     [ -n "$(window_titled zuZIRura)" ] && saw_demo=1
     kill -0 "$demo_pid" 2>/dev/null || break
     sleep 0.1
@@ -132,7 +135,7 @@ if [ -n "$dialog" ]; then
   # has shown for a while.
   boxes=0
   quiet=0
-  for _ in $(seq 600); do
+  for _ in $(seq $((600 * scale))); do
     window="$(window_titled zuZIRura)"
     shown=0
     for caption in "KVError" "KV_ERR" "Korvanel demo system error" "OpenGL application error" "Warning" "Error"; do
@@ -153,7 +156,7 @@ if [ -n "$dialog" ]; then
   [ -n "$window" ] || fail "no window titled zuZIRura after Start"
 fi
 if [ -n "$window" ]; then
-  for _ in $(seq 200); do
+  for _ in $(seq $((200 * scale))); do
     xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable" && break
     sleep 0.1
   done

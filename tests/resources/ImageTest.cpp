@@ -228,6 +228,84 @@ TEST(JpegImagesTest, HeaderClaimingMoreThanTheDataHoldsFails) {
     EXPECT_EQ(rgba.load("huge.jpg", 1), 0);
 }
 
+namespace {
+
+// The picture size in the frame header (baseline or progressive) replaced.
+std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<uint8_t>(height);
+            jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<uint8_t>(width);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+struct HeaderSizeCase {
+    const char* what;
+    std::vector<uint8_t> jpeg;
+    bool loads;
+};
+
+std::vector<HeaderSizeCase> headerSizeCases() {
+    const std::vector<uint8_t> block = testjpeg::encode(testjpeg::solidPicture(8, 8, kRed));
+    testjpeg::Options progressive;
+    progressive.progressive = true;
+    return {
+        {"30000 x 30000 claimed by one block", withFrameSize(block, 30000, 30000), false},
+        {"65000 x 65000 claimed by one block", withFrameSize(block, 65000, 65000), false},
+        // Within the side limit, but 1000 x 1000 blocks need far more than the file has.
+        {"8000 x 8000 claimed by one block", withFrameSize(block, 8000, 8000), false},
+        {"1 x 4000 claimed by one block", withFrameSize(block, 1, 4000), false},
+        // Real pictures: the side limit is 8192, whatever the data.
+        {"8192 x 8 decodes", testjpeg::encode(testjpeg::solidPicture(8192, 8, kBlue)), true},
+        {"8200 x 8 is wider than any texture", testjpeg::encode(testjpeg::solidPicture(8200, 8, kBlue)), false},
+        {"8 x 8200 is taller than any texture", testjpeg::encode(testjpeg::solidPicture(8, 8200, kBlue)), false},
+        // Flat pictures code each block in a few bits; the data bound must not refuse them.
+        {"flat 1024 x 1024 baseline", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen)), true},
+        {"flat 1024 x 1024 progressive", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen), progressive),
+         true},
+    };
+}
+
+}  // namespace
+
+// A header alone must not make either loader reserve memory for a picture
+// that no texture can have or that the file cannot hold: the load fails before
+// any pixel block exists.
+TEST(JpegImagesTest, HeaderSizesAreCheckedBeforeAllocating) {
+    DataFolder data;
+    for (const HeaderSizeCase& c : headerSizeCases()) {
+        SCOPED_TRACE(c.what);
+        IjlImage ijl;
+        EXPECT_EQ(ijl.loadFromMemory(reinterpret_cast<const char*>(c.jpeg.data()), static_cast<int>(c.jpeg.size()), 0),
+                  c.loads ? 1 : 0);
+        if (!c.loads) {
+            EXPECT_EQ(ijl.pixels, nullptr) << "allocated " << ijl.width << " x " << ijl.height;
+        }
+
+        data.put("size.jpg", c.jpeg);
+        RgbaImage rgba;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(rgba.load("size.jpg", 1), c.loads ? 1 : 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        if (!c.loads) {
+            EXPECT_EQ(rgba.allocation, nullptr) << "allocated " << rgba.imageWidth << " x " << rgba.imageHeight;
+            EXPECT_FALSE(rgba.isValid());
+        } else {
+            ASSERT_EQ(rgba.width(), ijl.width);
+            ASSERT_EQ(rgba.height(), ijl.height);
+            const size_t last = static_cast<size_t>(ijl.width) * ijl.height - 1;
+            const uint8_t* px = ijl.pixels + 3 * last;
+            expectRgb(rgba.pixels + 4 * last, Rgb{px[0], px[1], px[2]}, "last pixel, both loaders");
+        }
+    }
+}
+
 TEST(IjlImageTest, LoadFromFileByDataName) {
     DataFolder data;
     data.putJpeg("Textures/Lens.jpg", testjpeg::solidPicture(16, 8, kBlue));
