@@ -11,32 +11,15 @@
 #include <new>
 
 #include <jpeglib.h>
-#include <jerror.h>
 
 #include "platform/crt/DataFile.h"
 #include "platform/ijl/JpegBounds.h"
+#include "platform/ijl/JpegErrors.h"
 #include "resources/IjlImage.h"
 
 namespace {
 
 enum DecodeResult { kDecoded, kDamaged, kNotRgb, kNoMemory };
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void onMessage(j_common_ptr cinfo, int level) {
-    // Data that ends before the picture does (at the end of the file or at a
-    // marker) is damage; libjpeg would only warn and fill the rest with grey.
-    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) onError(cinfo);
-}
-
-void onOutput(j_common_ptr) {}
 
 // Offset of the end of the file, -1 when it cannot tell (a pipe).
 int64_t fileEnd(FILE* file) {
@@ -64,11 +47,8 @@ bool headerSizeOk(const jpeg_decompress_struct& cinfo, int64_t end, int64_t at) 
 struct RgbaImageDecoder {
     static DecodeResult decode(FILE* file, RgbaImage* image) {
         jpeg_decompress_struct cinfo;
-        ErrorManager errors;
-        cinfo.err = jpeg_std_error(&errors.base);
-        errors.base.error_exit = onError;
-        errors.base.emit_message = onMessage;
-        errors.base.output_message = onOutput;
+        ijl::StrictErrors errors;
+        cinfo.err = ijl::strictErrors(&errors);
         const int64_t end = fileEnd(file);
         if (setjmp(errors.jump)) {
             jpeg_destroy_decompress(&cinfo);

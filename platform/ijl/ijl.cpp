@@ -11,29 +11,13 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <jerror.h>
 
 #include "platform/ijl/JpegBounds.h"
+#include "platform/ijl/JpegErrors.h"
 
 namespace ijl {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void onMessage(j_common_ptr cinfo, int level) {
-    // Data that ends early is damage, not a picture with a grey bottom.
-    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) onError(cinfo);
-}
-
-void onOutput(j_common_ptr) {}
 
 // The caller's output fields must describe what this stand-in writes: the
 // picture at its own size as R, G, B rows, top row first.
@@ -48,11 +32,8 @@ bool outputSupported(const Properties& p, const jpeg_decompress_struct& cinfo) {
 // reached through pointers and the results go into *props.
 int decode(const uint8_t* data, size_t size, Properties* props, bool wholeImage) {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = onMessage;
-    errors.base.output_message = onOutput;
+    ijl::StrictErrors errors;
+    cinfo.err = ijl::strictErrors(&errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return kErrorDecode;
