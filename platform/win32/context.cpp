@@ -1,7 +1,9 @@
 // Pixel format and OpenGL context. A window offers one format, fixed when it is
 // made (window.cpp): double-buffered 8-bit RGBA with a depth buffer and a
 // stencil buffer. The context is an SDL OpenGL compatibility context on it.
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/internal.h"
@@ -13,6 +15,7 @@ constexpr int kTheFormat = 1;
 bool g_formatAvailable = true;
 bool g_formatSettable = true;
 std::vector<std::unique_ptr<HGLRC__>> g_contexts;
+std::function<void()> g_swapHook;  // test control
 
 bool offersRequest(const PIXELFORMATDESCRIPTOR& r) {
     const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
@@ -45,6 +48,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
 BOOL SwapBuffers(HDC dc) {
     SDL_Window* sdl = dc ? win32::sdlWindowOf(dc->window) : nullptr;
     if (!sdl || dc->pixelFormat == 0) return FALSE;
+    if (g_swapHook) g_swapHook();
     SDL_GL_SwapWindow(sdl);
     return TRUE;
 }
@@ -94,6 +98,7 @@ namespace win32test {
 
 void setPixelFormatAvailable(bool available) { g_formatAvailable = available; }
 void setPixelFormatSettable(bool settable) { g_formatSettable = settable; }
+void onSwapBuffers(std::function<void()> fn) { g_swapHook = std::move(fn); }
 
 void resetContexts() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
@@ -101,6 +106,7 @@ void resetContexts() {
     g_contexts.clear();
     g_formatAvailable = true;
     g_formatSettable = true;
+    g_swapHook = nullptr;
 }
 
 }  // namespace win32test

@@ -91,6 +91,12 @@ void setPixelFormatSettable(bool settable);
 void recordDefaultHandling(bool on);
 std::vector<std::pair<UINT, WPARAM>> takeDefaultHandled();
 
+// ---- Frames ----
+
+// fn runs in every SwapBuffers that swaps, with the frame drawn and the context
+// current, just before the buffers swap (an empty fn: none). reset() clears it.
+void onSwapBuffers(std::function<void()> fn);
+
 // ---- Display ----
 
 // The display mode last applied by ChangeDisplaySettingsA (0 x 0: the desktop).
