@@ -5,10 +5,15 @@
 // frame and the peak resident memory of each run. The renderer's thread count
 // is whatever LP_NUM_THREADS says.
 //
-//   bench_show [--data=FOLDER] [--sizes=640,1024] [--until=SECONDS] [benchmark flags]
+//   bench_show [--data=FOLDER] [--sizes=640,1024] [--until=SECONDS] [--fps=N]
+//              [--hashes=FILE] [benchmark flags]
 //
 // Without --data the sample data set is written into a temporary folder first.
-// --until leaves each show early (for profiling one stretch).
+// --until leaves each show early (for profiling one stretch). The noise tables
+// are seeded with a fixed number instead of the calendar time, so every run
+// draws the same frames: --hashes writes a hash of each frame's pixels (one
+// line per frame: size, index, show time, hash), to compare two builds
+// picture for picture (the timings of such a run mean nothing).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/Noise.h"
 #include "runtime/GlApi.h"
 #include "tests/support/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
@@ -36,9 +43,23 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kStretch = 15.0f;  // seconds of show time per table row
 constexpr double kStallMs = 100.0;
+constexpr int kNoiseSeed = 20011;
 
 std::string g_dataFolder;
 float g_until = 1e9f;
+int g_framesPerSecond = 30;
+std::FILE* g_hashes = nullptr;
+
+// FNV-1a over the pixels of the whole client area.
+uint64_t frameHash(int width, int height) {
+    static std::vector<uint8_t> pixels;
+    pixels.resize(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : pixels) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
 
 struct Frame {
     float showTime;
@@ -103,7 +124,8 @@ void BM_Show(benchmark::State& state) {
         options.dataFolder = g_dataFolder;
         options.width = width;
         options.height = height;
-        options.framesPerSecond = 30;
+        options.framesPerSecond = g_framesPerSecond;
+        noiseSeed(kNoiseSeed);
         int glErrors = 0;
         showplayer::ShowResult result;
         std::string error;
@@ -119,6 +141,10 @@ void BM_Show(benchmark::State& state) {
                                       processCpuMs() - lastCpu});
                 }
                 while (glGetError() != GL_NO_ERROR) ++glErrors;
+                if (g_hashes) {
+                    std::fprintf(g_hashes, "%dx%d %d %.3f %016llx\n", width, height, frame.index, frame.showTime,
+                                 static_cast<unsigned long long>(frameHash(width, height)));
+                }
                 last = Clock::now();  // the bench's own work is not the next frame's
                 lastCpu = processCpuMs();
                 return frame.showTime < g_until;
@@ -196,6 +222,14 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--data=", 0) == 0) {
             g_dataFolder = arg.substr(7);
+        } else if (arg.rfind("--fps=", 0) == 0) {
+            g_framesPerSecond = std::atoi(arg.c_str() + 6);
+        } else if (arg.rfind("--hashes=", 0) == 0) {
+            g_hashes = std::fopen(arg.c_str() + 9, "w");
+            if (!g_hashes) {
+                std::fprintf(stderr, "bench_show: cannot write %s\n", arg.c_str() + 9);
+                return 1;
+            }
         } else if (arg.rfind("--until=", 0) == 0) {
             g_until = std::strtof(arg.c_str() + 8, nullptr);
         } else if (arg.rfind("--sizes=", 0) == 0) {
@@ -240,6 +274,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_hashes) std::fclose(g_hashes);
     if (!temporary.empty()) std::filesystem::remove_all(temporary);
     return 0;
 }

@@ -19,7 +19,7 @@ TriangleGroup::TriangleGroup(int triangleCount)
     : vertexCount(triangleCount > 0 ? 3 * triangleCount : 0), triangleCount_(triangleCount > 0 ? triangleCount : 0) {
     texCoords = new Vector3[static_cast<size_t>(vertexCount)];
     positions = new Vector3[static_cast<size_t>(vertexCount)];
-    faces = new FaceRecord[static_cast<size_t>(triangleCount_)];
+    faces = nullptr;  // made by the first setFace: nothing else writes or reads the records
     normals = new Vector3[static_cast<size_t>(vertexCount)];
     transparent = 0;
 }
@@ -32,6 +32,9 @@ TriangleGroup::~TriangleGroup() {
 }
 
 void TriangleGroup::setFace(int triangle, const FaceRecord& record) {
+    // A record per triangle would be the larger part of a group's memory, for
+    // values nothing reads; the array exists once something writes one.
+    if (faces == nullptr) faces = new FaceRecord[static_cast<size_t>(triangleCount_)];
     FaceRecord& f = faces[triangle];
     for (int i = 0; i < 3; ++i) {
         f.a[i] = record.a[i];

@@ -63,7 +63,7 @@ public:
 
     Vector3* texCoords;  // 3n, (u, v, 0)
     Vector3* positions;  // 3n, mesh space
-    FaceRecord* faces;   // n
+    FaceRecord* faces;   // n, null until the first setFace
     Vector3* normals;    // 3n, unit
     int vertexCount;     // 3n
     int triangleCount_;  // n
