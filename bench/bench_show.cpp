@@ -65,6 +65,7 @@ struct Frame {
     float showTime;
     double ms;     // wall time since the previous frame was finished
     double cpuMs;  // process CPU time (every renderer thread) over the same span
+    double rssMb;  // resident memory after the frame
 };
 
 double processCpuMs() {
@@ -97,14 +98,16 @@ Summary summarise(std::vector<double> ms) {
 
 // Resident memory high-water mark of this process, in MB; the mark can be
 // brought down to the current size between runs.
-double peakResidentMb() {
+double statusMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const size_t length = std::strlen(field);
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.compare(0, length, field) == 0) return std::atof(line.c_str() + length) / 1024.0;
     }
     return 0.0;
 }
+double peakResidentMb() { return statusMb("VmHWM:"); }
 void resetPeakResident() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -138,7 +141,7 @@ void BM_Show(benchmark::State& state) {
                     startToFirst = std::chrono::duration<double>(now - start).count();
                 } else {
                     frames.push_back({frame.showTime, std::chrono::duration<double, std::milli>(now - last).count(),
-                                      processCpuMs() - lastCpu});
+                                      processCpuMs() - lastCpu, statusMb("VmRSS:")});
                 }
                 while (glGetError() != GL_NO_ERROR) ++glErrors;
                 if (g_hashes) {
@@ -159,26 +162,28 @@ void BM_Show(benchmark::State& state) {
         std::printf("\n%d x %d, LP_NUM_THREADS=%s, %zu frames, %d GL errors, %zu message boxes\n", width, height,
                     std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)", frames.size() + 1,
                     glErrors, result.messageBoxes.size());
-        std::printf("%-13s %7s %9s %9s %9s %7s %9s\n", "stretch (s)", "frames", "median", "p99", "worst", ">20ms",
-                    "cpu/frame");
+        std::printf("%-13s %7s %9s %9s %9s %7s %9s %7s\n", "stretch (s)", "frames", "median", "p99", "worst", ">20ms",
+                    "cpu/frame", "rss MB");
         // 15-second stretches; the frames past 315 s join the last one.
         const float end = std::min(g_until, 315.0f);
         for (float from = 0.0f; from < end; from += kStretch) {
             const float to = from + kStretch >= end ? 1e9f : from + kStretch;
             std::vector<double> ms;
             size_t over = 0;
-            double cpu = 0.0;
+            double cpu = 0.0, rss = 0.0;
             for (const Frame& f : frames) {
                 if (f.showTime >= from && f.showTime < to) {
                     ms.push_back(f.ms);
                     over += f.ms > 20.0;
                     cpu += f.cpuMs;
+                    rss = std::max(rss, f.rssMb);
                 }
             }
             if (ms.empty()) continue;
             const Summary s = summarise(ms);
-            std::printf("%5.0f-%-7.0f %7zu %9.2f %9.2f %9.2f %7zu %9.2f\n", from, std::min(from + kStretch, 315.0f),
-                        s.frames, s.median, s.p99, s.worst, over, cpu / static_cast<double>(ms.size()));
+            std::printf("%5.0f-%-7.0f %7zu %9.2f %9.2f %9.2f %7zu %9.2f %7.0f\n", from,
+                        std::min(from + kStretch, 315.0f), s.frames, s.median, s.p99, s.worst, over,
+                        cpu / static_cast<double>(ms.size()), rss);
         }
         std::vector<double> all;
         size_t stalls = 0;

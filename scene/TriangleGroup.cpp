@@ -68,6 +68,9 @@ void TriangleGroup::emitImmediate(bool multiTexCoord) const {
 }
 
 void TriangleGroup::compile() {
+    if (positions == nullptr) {
+        return;  // the client copies are gone; the list made from them stays
+    }
     if (displayList != -1) {
         glDeleteLists(static_cast<GLuint>(displayList), 1);
         displayList = -1;
@@ -80,6 +83,16 @@ void TriangleGroup::compile() {
     glNewList(list, GL_COMPILE);
     emitImmediate(false);
     glEndList();
+}
+
+void TriangleGroup::dropClientCopies() {
+    if (displayList == -1) {
+        return;
+    }
+    delete[] texCoords;
+    delete[] positions;
+    delete[] normals;
+    texCoords = positions = normals = nullptr;
 }
 
 void TriangleGroup::draw() {
