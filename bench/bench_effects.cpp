@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "effects/GlowDiscEffect.h"
-#include "effects/SpectrumNoiseEffect.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/GlApi.h"
+#include "core/DemoGlobals.h"
+#include "core/GlApi.h"
+#include "extras/GlowDiscEffect.h"
+#include "extras/SpectrumNoiseEffect.h"
 #include "tests/support/GlHarness.h"
 
 namespace {

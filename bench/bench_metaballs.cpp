@@ -1,7 +1,7 @@
 // Metaballs per frame: moving the balls and extracting and drawing the surface.
 #include <benchmark/benchmark.h>
 
-#include "effects/Metaballs.h"
+#include "extras/Metaballs.h"
 #include "tests/support/GlHarness.h"
 
 static void BM_MetaballsFrame(benchmark::State& state) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/Noise.h"
-#include "runtime/DemoGlobals.h"
 #include "scene/NoiseTexture.h"
 #include "scene/ParticleClasses.h"
 #include "tests/support/GlHarness.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GlApi.h"
 #include "resources/Stream.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 #include "tests/support/GlHarness.h"
 #include "tests/support/KsfWriter.h"

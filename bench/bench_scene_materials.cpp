@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ExtensionLoader.h"
+#include "core/ExtensionLoader.h"
 #include "scene/NoiseTexture.h"
 #include "scene/VideoTexture.h"
 #include "tests/support/AviWriter.h"

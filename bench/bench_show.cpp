@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "resources/Noise.h"
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 #include "tests/support/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
 

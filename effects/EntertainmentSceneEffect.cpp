@@ -1,7 +1,7 @@
 #include "effects/EntertainmentSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 
 EntertainmentSceneEffect::EntertainmentSceneEffect() {

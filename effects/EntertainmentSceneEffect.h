@@ -2,8 +2,8 @@
 // scene to three wasp scenes (which animate the particle texture) and back.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

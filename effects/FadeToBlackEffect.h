@@ -1,7 +1,7 @@
 // Darkens the whole screen with black of rising opacity at the end of the show.
 #pragma once
 
-#include "runtime/Effect.h"
+#include "core/Effect.h"
 
 class FadeToBlackEffect : public Effect {
 public:

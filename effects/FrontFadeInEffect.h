@@ -2,8 +2,8 @@
 // cleared screen, then stays opaque under whatever later layers draw.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
 
 class FrontFadeInEffect : public Effect {
 public:

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
 
 class FullscreenImageEffect : public Effect {
 public:

@@ -1,8 +1,8 @@
 // The goggle scene part: one scene through camera 2 at local time, drawn over what earlier effects left.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

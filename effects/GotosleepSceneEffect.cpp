@@ -1,7 +1,7 @@
 #include "effects/GotosleepSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 
 GotosleepSceneEffect::GotosleepSceneEffect() {

@@ -1,8 +1,8 @@
 // The going-to-sleep scene part: one scene at local time, cutting between cameras 5, 4, 3 and 0.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

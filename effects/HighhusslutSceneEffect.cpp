@@ -1,8 +1,8 @@
 #include "effects/HighhusslutSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "platform/win32/win32.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 #include "scene/Track.h"
 

@@ -3,8 +3,8 @@
 // frame 800) animated in code, and the particle texture every frame.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

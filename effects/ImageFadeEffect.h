@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
 
 // Bits of the image fade's flag word.
 struct ImageFadeFlags {

@@ -1,7 +1,7 @@
 #include "effects/KitchenSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 
 KitchenSceneEffect::KitchenSceneEffect() {

@@ -1,8 +1,8 @@
 // The kitchen scene part: one scene through camera 3 at local time.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

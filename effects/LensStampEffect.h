@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
+#include "core/RenderStateCache.h"
 
 class LensStampEffect : public Effect {
 public:

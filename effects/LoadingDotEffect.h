@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "runtime/Effect.h"
-#include "runtime/GlApi.h"
+#include "core/Effect.h"
+#include "core/GlApi.h"
 
 class LoadingDotEffect : public Effect {
 public:

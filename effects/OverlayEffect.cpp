@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "core/DemoGlobals.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
-#include "runtime/DemoGlobals.h"
 
 namespace {
 

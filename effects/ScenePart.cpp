@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "core/DemoGlobals.h"
+#include "core/GlApi.h"
 #include "resources/DataArchive.h"
 #include "resources/Stream.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/GlApi.h"
 #include "scene/Light.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Scene.h"

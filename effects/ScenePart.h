@@ -3,7 +3,7 @@
 // update-and-draw of one scene frame.
 #pragma once
 
-#include "runtime/RenderStateCache.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

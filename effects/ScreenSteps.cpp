@@ -1,7 +1,7 @@
 // Shared steps of the 2D screen effects.
 #include "effects/ScreenSteps.h"
 
-#include "runtime/ExtensionLoader.h"
+#include "core/ExtensionLoader.h"
 
 namespace screensteps {
 
@@ -14,6 +14,8 @@ void ortho640() {
 }
 
 void unitOneOff() {
+    // Without multitexture there is no second unit to turn off.
+    if (!glActiveTextureARB) return;
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
     glActiveTextureARB(GL_TEXTURE0_ARB);

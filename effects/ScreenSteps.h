@@ -1,13 +1,14 @@
 // Small drawing steps shared by the 2D screen effects of this folder.
 #pragma once
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 
 namespace screensteps {
 
 // Projection glOrtho(0, 640, 0, 480, -1, 1), identity modelview.
 void ortho640();
-// Texturing off on the second texture unit; unit 0 active afterwards.
+// Texturing off on the second texture unit; unit 0 active afterwards. Nothing
+// without the multitexture entry point.
 void unitOneOff();
 // Depth test, culling and lighting off; texturing on without generation; id bound.
 void texturedSetup(GLuint id);

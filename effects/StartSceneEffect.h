@@ -1,8 +1,8 @@
 // The opening scene part: clears the whole screen to black, animates the particle texture and plays its scene through camera 2.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

@@ -1,7 +1,7 @@
 #include "effects/TrainSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
-#include "runtime/GlApi.h"
 #include "scene/Scene.h"
 
 TrainSceneEffect::TrainSceneEffect() {

@@ -1,8 +1,8 @@
 // The train scene part: one scene from its own camera (index 0) at local time.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

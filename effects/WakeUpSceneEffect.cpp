@@ -1,7 +1,7 @@
 #include "effects/WakeUpSceneEffect.h"
 
+#include "core/GlApi.h"
 #include "effects/ScenePart.h"
-#include "runtime/GlApi.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/Track.h"

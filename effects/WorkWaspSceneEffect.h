@@ -3,8 +3,8 @@
 // seconds, pausing at 22 seconds while "waspstart" plays for 15 seconds.
 #pragma once
 
-#include "runtime/Effect.h"
-#include "runtime/RenderStateCache.h"
+#include "core/Effect.h"
+#include "core/RenderStateCache.h"
 
 class Scene;
 

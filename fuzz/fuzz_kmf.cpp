@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/SimpleMesh.h"
+#include "extras/SimpleMesh.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,6 +3,7 @@
 // and degenerate matrices give finite results instead of NaN.
 #include "math/Matrix3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,43 +36,49 @@ void fromTangent(float tau, float& c, float& s) {
 // by (c1, s1); the block's diagonal then is (first, second).
 void diagonalizeBlock(float a, float b, float d, float& c0, float& s0, float& c1, float& s1, float& first,
                       float& second) {
-    // tau0 solves tau^2 - e tau - 1 = 0 with e = (a^2 + b^2 - d^2) / (b d).
+    // tau0 solves tau^2 - e tau - 1 = 0 with e = (a^2 + b^2 - d^2) / (b d), the
+    // root taken in the form that does not cancel for either sign of e.
     float bd = b * d;
     float tau0;
-    bool rightIsIdentity = false;
-    bool rightIsQuarterTurn = false;
     if (bd == 0.0f) {
-        // d vanishes: the finite root is 0, and tau1 = b / a.
-        tau0 = 0.0f;
-        if (a == 0.0f) rightIsQuarterTurn = true;
+        tau0 = 0.0f;  // d vanishes: the finite root
     } else if (a == 0.0f) {
-        // a vanishes: tau0 = b / d is an exact root and needs no right rotation.
-        tau0 = b / d;
-        rightIsIdentity = true;
+        tau0 = b / d;  // an exact root
     } else {
         float e = (a * a - d * d + b * b) / bd;
         float e2 = e * e;
         if (std::isinf(e2)) {
             tau0 = e > 0.0f ? e : -1.0f / e;
-        } else {
+        } else if (e >= 0.0f) {
             tau0 = (e + std::sqrt(e2 + 4.0f)) / 2.0f;
+        } else {
+            tau0 = 2.0f / (std::sqrt(e2 + 4.0f) - e);
         }
     }
     fromTangent(tau0, c0, s0);
-    if (rightIsIdentity) {
+
+    // After the left rotation the block's rows (p, q) and (u, v) are orthogonal;
+    // the right rotation turns the longer of them onto its axis, and the other
+    // follows. Taking it from the longer row keeps it accurate when a singular
+    // value is (nearly) zero, where the tangent (b - tau0 d) / a would cancel.
+    float p = c0 * a;
+    float q = c0 * b - s0 * d;
+    float u = s0 * a;
+    float v = s0 * b + c0 * d;
+    float row0 = std::sqrt(p * p + q * q);
+    float row1 = std::sqrt(u * u + v * v);
+    if (row0 == 0.0f && row1 == 0.0f) {
         c1 = 1.0f;
         s1 = 0.0f;
-    } else if (rightIsQuarterTurn) {
-        c1 = 0.0f;
-        s1 = 1.0f;
+    } else if (row0 >= row1) {
+        c1 = p / row0;
+        s1 = -q / row0;
     } else {
-        float tau1 = (b - tau0 * d) / a;
-        float t;
-        fromTangent(tau1, c1, t);
-        s1 = -t;
+        c1 = v / row1;
+        s1 = u / row1;
     }
-    first = c0 * c1 * a - s1 * (c0 * b - s0 * d);
-    second = s0 * s1 * a + c1 * (s0 * b + c0 * d);
+    first = c1 * p - s1 * q;
+    second = s1 * u + c1 * v;
 }
 
 // Columns i, j of L become c Li - s Lj and s Li + c Lj.
@@ -181,13 +188,18 @@ Matrix3 rotationZ(float a) {
     return Matrix3(c, -s, 0.0f, s, c, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-// The shared shape of the six Euler extractions. beta stays unrounded for the
-// comparison with the single-precision half pi; e is clamped so that a rotation
-// whose element rounding pushed past 1 does not give NaN.
+// The shared shape of the six Euler extractions. beta is compared as the float it
+// is stored as: asin(1) rounds to the single-precision half pi, so an exact gimbal
+// matrix takes the gimbal branch (unrounded it lies just below and never would).
+// e is clamped so that a rotation whose element rounding pushed past 1 does not
+// give NaN.
+// In gimbal lock only first + third (or first - third) is fixed: third is 0 and
+// the gimbal angle, which is first at +90 degrees and minus first at -90, comes
+// from two elements that hold its sine and cosine whatever third was.
 template <typename General, typename Gimbal>
 bool eulerFromElement(float e, float& first, float& second, float& third, General general, Gimbal gimbal) {
-    double beta = std::asin(static_cast<double>(clampUnit(e)));
-    second = static_cast<float>(beta);
+    const float beta = static_cast<float>(std::asin(static_cast<double>(clampUnit(e))));
+    second = beta;
     if (beta < kHalfPi) {
         if (beta > -kHalfPi) {
             first = general(0);
@@ -421,7 +433,42 @@ void Matrix3::golubKahanStep(Matrix3& A, Matrix3& L, Matrix3& R) {
         rotateColumns(L, i, j, c, s);
     };
 
-    if (givens(A.m[0][0] - shift, A.m[0][1], c, s)) right(0, 1);
+    // A zero on the diagonal stalls the shifted step; its singular value is 0, and
+    // rotations against the other rows (or columns) move the off-diagonal element
+    // next to it out, so that the next convergence test splits the matrix.
+    if (A.m[0][0] == 0.0f) {
+        if (givens(-A.m[1][1], A.m[0][1], c, s)) {
+            left(0, 1);
+            A.m[0][1] = 0.0f;
+        }
+        if (givens(-A.m[2][2], A.m[0][2], c, s)) {
+            left(0, 2);
+            A.m[0][2] = 0.0f;
+        }
+        return;
+    }
+    if (A.m[1][1] == 0.0f) {
+        if (givens(-A.m[2][2], A.m[1][2], c, s)) {
+            left(1, 2);
+            A.m[1][2] = 0.0f;
+        }
+        return;
+    }
+    if (A.m[2][2] == 0.0f) {
+        if (givens(-A.m[1][1], -A.m[1][2], c, s)) {
+            right(1, 2);
+            A.m[1][2] = 0.0f;
+        }
+        if (givens(-A.m[0][0], -A.m[0][2], c, s)) {
+            right(0, 2);
+            A.m[0][2] = 0.0f;
+        }
+        return;
+    }
+    // The first rotation is that of the shifted first column of A^T A,
+    // (A00^2 - shift, A00 A01): every term a squared length, so the step does not
+    // depend on the scale of the matrix.
+    if (givens(A.m[0][0] * A.m[0][0] - shift, A.m[0][0] * A.m[0][1], c, s)) right(0, 1);
     // Chase the bulge back into bidiagonal form.
     if (givens(A.m[0][0], A.m[1][0], c, s)) {
         left(0, 1);
@@ -437,8 +484,20 @@ void Matrix3::golubKahanStep(Matrix3& A, Matrix3& L, Matrix3& R) {
     }
 }
 
-void Matrix3::singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) const {
+bool Matrix3::singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) const {
+    // The iteration runs on the matrix scaled by a power of two that brings its
+    // largest element near 1 (an exact scaling), so that the squares in the shift
+    // neither overflow nor underflow whatever the matrix's scale; S is scaled back.
     Matrix3 A = *this;
+    float largest = 0.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(A.m[r][c]));
+    int exponent = 0;
+    if (largest > 0.0f && std::isfinite(largest)) {
+        std::frexp(largest, &exponent);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) A.m[r][c] = std::ldexp(A.m[r][c], -exponent);
+    }
     bidiagonalize(A, L, R);
 
     bool converged = false;
@@ -474,14 +533,16 @@ void Matrix3::singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) con
         }
         golubKahanStep(A, L, R);
     }
-    if (!converged) return;
+    if (!converged) return false;
 
     for (int i = 0; i < 3; ++i) {
+        S[i] = std::ldexp(S[i], exponent);
         if (S[i] < 0.0f) {
             S[i] = -S[i];
             for (int k = 0; k < 3; ++k) R.m[i][k] = -R.m[i][k];
         }
     }
+    return true;
 }
 
 void Matrix3::singularValueComposition(const Matrix3& L, const float S[3], const Matrix3& R) {
@@ -636,14 +697,14 @@ bool Matrix3::toEulerAnglesXZY(float& first, float& second, float& third) const 
     return eulerFromElement(
         -m[0][1], first, second, third,
         [&](int which) { return which == 0 ? std::atan2(m[2][1], m[1][1]) : std::atan2(m[0][2], m[0][0]); },
-        [&] { return std::atan2(-m[2][0], m[2][2]); });
+        [&] { return std::atan2(m[2][0], m[2][2]); });
 }
 
 bool Matrix3::toEulerAnglesYXZ(float& first, float& second, float& third) const {
     return eulerFromElement(
         -m[1][2], first, second, third,
         [&](int which) { return which == 0 ? std::atan2(m[0][2], m[2][2]) : std::atan2(m[1][0], m[1][1]); },
-        [&] { return std::atan2(-m[0][1], m[0][0]); });
+        [&] { return std::atan2(m[0][1], m[0][0]); });
 }
 
 bool Matrix3::toEulerAnglesYZX(float& first, float& second, float& third) const {
@@ -668,7 +729,7 @@ bool Matrix3::toEulerAnglesZYX(float& first, float& second, float& third) const 
     return eulerFromElement(
         -m[2][0], first, second, third,
         [&](int which) { return which == 0 ? std::atan2(m[1][0], m[0][0]) : std::atan2(m[2][1], m[2][2]); },
-        [&] { return std::atan2(-m[0][1], m[0][2]); });
+        [&] { return std::atan2(m[1][2], m[1][1]); });
 }
 
 void Matrix3::fromEulerAnglesXYZ(float first, float second, float third) {

@@ -36,9 +36,10 @@ public:
     Matrix3 inverse(float tolerance) const;
     float determinant() const;
 
-    // M = L diag(S) R with L, R orthogonal and S >= 0. S is left untouched when the
-    // iteration does not converge in 32 steps.
-    void singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) const;
+    // M = L diag(S) R with L, R orthogonal and S >= 0; true on success. False, with
+    // S left untouched, when the iteration does not converge in 32 steps (only a
+    // matrix with a NaN or infinite element does not).
+    bool singularValueDecomposition(Matrix3& L, float S[3], Matrix3& R) const;
     void singularValueComposition(const Matrix3& L, const float S[3], const Matrix3& R);
     // Gram-Schmidt on the columns, in place. A column that is dependent on the
     // earlier ones is replaced by a unit vector orthogonal to them.

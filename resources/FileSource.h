@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/ManagerBase.h"
+#include "core/ManagerBase.h"
 
 class FileSource : public ManagerBase {
 public:

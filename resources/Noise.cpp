@@ -3,7 +3,6 @@
 // shared crt::rand generator.
 #include "resources/Noise.h"
 
-#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -21,13 +20,6 @@ constexpr int B = 256;
 constexpr int BM = 255;
 constexpr int N = 4096;
 
-// (int)t as x86 converts it: the integer part toward zero, and INT_MIN for values
-// out of range or NaN, without the undefined behaviour of a plain cast there.
-inline int truncateToInt(float t) {
-    if (t > -2147483648.0f && t < 2147483648.0f) return static_cast<int>(t);
-    return INT_MIN;
-}
-
 // The s-curve as the reference code evaluates it: t*t in float, then the product
 // with (3 - 2t) in double, rounded to float on storing.
 inline float sCurve(float t) { return static_cast<float>((t * t) * (3.0 - 2.0 * t)); }
@@ -44,10 +36,18 @@ struct Axis {
 inline Axis setup(float c) {
     Axis a;
     float t = c + N;
-    int whole = truncateToInt(t);
-    a.b0 = whole & BM;
+    if (t > -2147483648.0f && t < 2147483648.0f) {
+        int whole = static_cast<int>(t);  // the integer part, toward zero
+        a.b0 = whole & BM;
+        a.r0 = t - static_cast<float>(whole);
+    } else {
+        // Beyond the int range every float is a whole multiple of 256: its own
+        // integer part, in cell 0, with no fraction. Infinities and NaN have no
+        // integer part; t - t makes the fraction, and so the noise, NaN.
+        a.b0 = 0;
+        a.r0 = t - t;
+    }
     a.b1 = (a.b0 + 1) & BM;
-    a.r0 = t - static_cast<float>(whole);
     a.r1 = a.r0 - 1.0f;
     return a;
 }

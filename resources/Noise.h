@@ -14,6 +14,8 @@ extern float g_noiseGradient2[kNoiseTableSize][2];
 extern float g_noiseGradient3[kNoiseTableSize][3];
 
 // Each builds the tables with noiseSeedRandom first when g_noiseReady is 0.
+// Coordinates too large for an int are whole numbers and so lattice points;
+// an infinite or NaN coordinate gives NaN.
 float noise1(const float v[1]);
 float noise2(const float v[2]);
 float noise3(const float v[3]);

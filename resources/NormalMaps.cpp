@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/ExtensionLoader.h"
+#include "core/ExtensionLoader.h"
 
 uint8_t g_rsqrtTable[128];
 

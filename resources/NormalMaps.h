@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 
 extern uint8_t g_rsqrtTable[128];  // filled by buildRsqrtTable
 

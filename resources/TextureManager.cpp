@@ -9,12 +9,12 @@
 #include <memory>
 #include <new>
 
+#include "core/DemoGlobals.h"
 #include "platform/crt/DataFile.h"
 #include "platform/win32/win32.h"
 #include "resources/IjlImage.h"
 #include "resources/NormalMaps.h"
 #include "resources/RgbaImage.h"
-#include "runtime/DemoGlobals.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GlApi.h"
-#include "runtime/ManagerBase.h"
+#include "core/GlApi.h"
+#include "core/ManagerBase.h"
 
 class TextureRecord {
 public:

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "core/GlApi.h"
 #include "math/Matrix3.h"
 #include "math/OrientationQuaternion.h"
-#include "runtime/GlApi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 #include "scene/Track.h"
 
 namespace {

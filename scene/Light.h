@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "runtime/GlApi.h"
-#include "runtime/ManagerBase.h"
+#include "core/GlApi.h"
+#include "core/ManagerBase.h"
 #include "scene/SceneNode.h"
 
 class VectorTrack;

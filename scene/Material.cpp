@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ExtensionLoader.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/Track.h"
 
 #ifndef GL_TEXTURE_CUBE_MAP_ARB

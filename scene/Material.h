@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 
 class FloatTrack;
 

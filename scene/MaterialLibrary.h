@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "runtime/ManagerBase.h"
+#include "core/ManagerBase.h"
 #include "scene/Material.h"
 
 class MaterialLibrary : public ManagerBase {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/DemoGlobals.h"
+#include "core/ExtensionLoader.h"
 #include "platform/crt/Random.h"
 #include "resources/TextureManager.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/NoiseTexture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 #include "scene/ParticleSystem.h"
 
 class NoiseTexture;

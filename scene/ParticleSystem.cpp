@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
+#include "core/DemoGlobals.h"
+#include "core/ExtensionLoader.h"
+#include "core/GlApi.h"
 #include "platform/crt/Random.h"
-#include "runtime/ExtensionLoader.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/GlApi.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Track.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "runtime/ExtensionLoader.h"
-#include "runtime/GlApi.h"
+#include "core/ExtensionLoader.h"
+#include "core/GlApi.h"
 #include "scene/Material.h"
 #include "scene/SceneNode.h"
 

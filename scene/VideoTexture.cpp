@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/ExtensionLoader.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/Track.h"
 
 namespace {
@@ -14,6 +14,66 @@ namespace {
 constexpr int kDibBytes = kVideoTextureSize * kVideoTextureSize * 3;
 
 }  // namespace
+
+namespace videosource {
+
+void createFrameBuffer(VideoSource& video) {
+    video.bitmapInfo = BITMAPINFOHEADER{};
+    video.bitmapInfo.biSize = sizeof(BITMAPINFOHEADER);
+    video.bitmapInfo.biWidth = kVideoTextureSize;
+    video.bitmapInfo.biHeight = kVideoTextureSize;
+    video.bitmapInfo.biPlanes = 1;
+    video.bitmapInfo.biBitCount = 24;
+    video.bitmapInfo.biCompression = BI_RGB;
+    BITMAPINFO info = {};
+    info.bmiHeader = video.bitmapInfo;
+    void* bits = nullptr;
+    video.bitmap = CreateDIBSection(video.memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    video.dibBits = static_cast<unsigned char*>(bits);
+    if (video.bitmap && video.memoryDC) SelectObject(video.memoryDC, video.bitmap);
+}
+
+bool grabIntoBuffer(VideoSource& video, int frame) {
+    auto* header = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(video.frameObject, frame));
+    if (!header) return false;
+    video.frameBits = reinterpret_cast<unsigned char*>(header) + header->biSize + 4 * header->biClrUsed;
+    DrawDibDraw(video.drawDib, video.memoryDC, 0, 0, kVideoTextureSize, kVideoTextureSize, header,
+                video.frameBits, 0, 0, video.frameWidth, video.frameHeight, 0);
+    swapRedBlue(video.dibBits);
+    return true;
+}
+
+void swapRedBlue(unsigned char* pixels) {
+    if (!pixels) return;
+    for (int i = 0; i < kDibBytes; i += 3) {
+        const unsigned char red = pixels[i + 2];
+        pixels[i + 2] = pixels[i];
+        pixels[i] = red;
+    }
+}
+
+void close(VideoSource& video) {
+    if (video.bitmap) DeleteObject(video.bitmap);
+    if (video.drawDib) DrawDibClose(video.drawDib);
+    if (video.frameObject) AVIStreamGetFrameClose(video.frameObject);
+    if (video.stream) AVIStreamRelease(video.stream);
+    video.bitmap = nullptr;
+    video.drawDib = nullptr;
+    video.frameObject = nullptr;
+    video.stream = nullptr;
+    video.dibBits = nullptr;
+    video.frameBits = nullptr;
+}
+
+int frameAt(const VideoSource& video, float seconds) {
+    if (video.msPerFrame <= 0 || video.length <= 0) return 0;
+    const float frame = std::nearbyint(seconds * 1000.0f / static_cast<float>(video.msPerFrame));
+    if (!std::isfinite(frame)) return 0;
+    // Remainder in double: exact for every float, and no int overflow for long runs.
+    return static_cast<int>(std::fmod(static_cast<double>(frame), static_cast<double>(video.length)));
+}
+
+}  // namespace videosource
 
 VideoTextureMaterial::VideoTextureMaterial(const char* name) : ProceduralTextureMaterial(name) {}
 
@@ -50,19 +110,7 @@ void VideoTextureMaterial::openVideo(const char* path) {
         return;
     }
 
-    video.bitmapInfo = BITMAPINFOHEADER{};
-    video.bitmapInfo.biSize = sizeof(BITMAPINFOHEADER);
-    video.bitmapInfo.biWidth = kVideoTextureSize;
-    video.bitmapInfo.biHeight = kVideoTextureSize;
-    video.bitmapInfo.biPlanes = 1;
-    video.bitmapInfo.biBitCount = 24;
-    video.bitmapInfo.biCompression = BI_RGB;
-    void* bits = nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader = video.bitmapInfo;
-    video.bitmap = CreateDIBSection(video.memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    video.dibBits = static_cast<unsigned char*>(bits);
-    SelectObject(video.memoryDC, video.bitmap);
+    videosource::createFrameBuffer(video);
 
     video.frameObject = AVIStreamGetFrameOpen(video.stream, nullptr);
     if (!video.frameObject) failed = 1;
@@ -70,37 +118,16 @@ void VideoTextureMaterial::openVideo(const char* path) {
 
 void VideoTextureMaterial::grabFrame(int frame) {
     if (failed || !video.dibBits) return;
-    auto* header = static_cast<LPBITMAPINFOHEADER>(AVIStreamGetFrame(video.frameObject, frame));
-    if (!header) return;
-    video.frameBits = reinterpret_cast<unsigned char*>(header) + header->biSize + 4 * header->biClrUsed;
-    DrawDibDraw(video.drawDib, video.memoryDC, 0, 0, kVideoTextureSize, kVideoTextureSize, header,
-                video.frameBits, 0, 0, video.frameWidth, video.frameHeight, 0);
-    swapRedBlue(video.dibBits);
+    if (!videosource::grabIntoBuffer(video, frame)) return;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kVideoTextureSize, kVideoTextureSize, GL_RGB, GL_UNSIGNED_BYTE,
                     video.dibBits);
 }
 
-void VideoTextureMaterial::swapRedBlue(unsigned char* pixels) {
-    if (!pixels) return;
-    for (int i = 0; i < kDibBytes; i += 3) {
-        const unsigned char red = pixels[i + 2];
-        pixels[i + 2] = pixels[i];
-        pixels[i] = red;
-    }
-}
+void VideoTextureMaterial::swapRedBlue(unsigned char* pixels) { videosource::swapRedBlue(pixels); }
 
 void VideoTextureMaterial::closeVideo() {
-    if (video.bitmap) DeleteObject(video.bitmap);
-    if (video.drawDib) DrawDibClose(video.drawDib);
-    if (video.frameObject) AVIStreamGetFrameClose(video.frameObject);
-    if (video.stream) AVIStreamRelease(video.stream);
+    videosource::close(video);
     if (videoOpened) AVIFileExit();
-    video.bitmap = nullptr;
-    video.drawDib = nullptr;
-    video.frameObject = nullptr;
-    video.stream = nullptr;
-    video.dibBits = nullptr;
-    video.frameBits = nullptr;
     videoOpened = false;
 }
 
@@ -122,13 +149,7 @@ int VideoTextureMaterial::load() {
     return 1;
 }
 
-int VideoTextureMaterial::frameAt(float seconds) const {
-    if (video.msPerFrame <= 0 || video.length <= 0) return 0;
-    const float frame = std::nearbyint(seconds * 1000.0f / static_cast<float>(video.msPerFrame));
-    if (!std::isfinite(frame)) return 0;
-    // Remainder in double: exact for every float, and no int overflow for long runs.
-    return static_cast<int>(std::fmod(static_cast<double>(frame), static_cast<double>(video.length)));
-}
+int VideoTextureMaterial::frameAt(float seconds) const { return videosource::frameAt(video, seconds); }
 
 int VideoTextureMaterial::update(const float* seconds) {
     updateOpacity(seconds);

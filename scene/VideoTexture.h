@@ -26,6 +26,24 @@ struct VideoSource {
     unsigned char* dibBits = nullptr;  // 256 x 256 x 3 bytes, rows bottom-up; RGB after a grab
 };
 
+// The routines on the record that the video material and the stand-alone video
+// share.
+namespace videosource {
+// The 256 x 256 24-bit DIB section in the record's memory dc (dibBits stays
+// null when GDI cannot make it).
+void createFrameBuffer(VideoSource& video);
+// Decodes frame, stretches it into the frame buffer and swaps red and blue;
+// false when the stream hands out no frame.
+bool grabIntoBuffer(VideoSource& video, int frame);
+void swapRedBlue(unsigned char* pixels);  // 65,536 pixels of 3 bytes
+// Frees the DIB section, DrawDib, the frame object and the stream; the pointers
+// are null afterwards. The memory dc stays.
+void close(VideoSource& video);
+// The frame shown at seconds: nearest integer (ties to even) of
+// seconds x 1000 / msPerFrame, modulo length; 0 without a usable timing.
+int frameAt(const VideoSource& video, float seconds);
+}  // namespace videosource
+
 class VideoTextureMaterial : public ProceduralTextureMaterial {
 public:
     explicit VideoTextureMaterial(const char* name);

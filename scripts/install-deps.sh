@@ -15,6 +15,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # images
   libjpeg62-turbo-dev
+  # the sample data set's pictures: text set with pango over cairo, in DejaVu
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # fixture writers and references
   libmp3lame-dev unar libunarr-dev
   # end-to-end tests

@@ -60,6 +60,9 @@ struct Library {
     bool deviceListTaken = false;
     std::vector<std::string> deviceNames;
     std::vector<std::string> deviceOpenNames;
+    // A list a test put in place of SDL's devices (testcontrol.h).
+    bool fakeDeviceList = false;
+    std::vector<std::string> fakeDeviceNames;
 
     // The device frame audible at `now` (may be negative before output began).
     // Caller holds mutex.
@@ -67,5 +70,8 @@ struct Library {
 };
 
 Library& library();
+
+// Adds a call to the test record when one is being kept (testcontrol.h).
+void noteCall(const char* name, int64_t argument);
 
 }  // namespace bass

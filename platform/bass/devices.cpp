@@ -36,6 +36,12 @@ void takeDeviceList(Library& lib) {
     if (lib.deviceListTaken) return;
     lib.deviceNames.clear();
     lib.deviceOpenNames.clear();
+    if (lib.fakeDeviceList) {
+        lib.deviceListTaken = true;
+        lib.deviceNames = lib.fakeDeviceNames;
+        lib.deviceOpenNames.assign(lib.deviceNames.size(), std::string());
+        return;
+    }
     const bool heldBefore = lib.holdsAudioSubsystem;
     if (!acquireAudioSubsystem(lib)) return;
     lib.deviceListTaken = true;
@@ -142,6 +148,7 @@ using bass::library;
 
 BOOL BASS_GetDeviceDescription(DWORD device, char** description) {
     Library& lib = library();
+    bass::noteCall("BASS_GetDeviceDescription", device);
     bass::takeDeviceList(lib);
     if (device >= lib.deviceNames.size()) return FALSE;
     if (description) *description = &lib.deviceNames[device][0];
@@ -150,6 +157,7 @@ BOOL BASS_GetDeviceDescription(DWORD device, char** description) {
 
 BOOL BASS_Init(int device, DWORD frequency, DWORD /*flags*/, HWND /*window*/) {
     Library& lib = library();
+    bass::noteCall("BASS_Init", device);
     if (lib.initialised || device < -1) return FALSE;
     if (!bass::acquireAudioSubsystem(lib)) return FALSE;
 
@@ -196,6 +204,7 @@ BOOL BASS_Init(int device, DWORD frequency, DWORD /*flags*/, HWND /*window*/) {
 
 BOOL BASS_Start() {
     Library& lib = library();
+    bass::noteCall("BASS_Start", 0);
     if (!lib.initialised) return FALSE;
     SDL_PauseAudioDevice(lib.device, 0);
     std::lock_guard<std::mutex> lock(lib.mutex);
@@ -205,6 +214,7 @@ BOOL BASS_Start() {
 
 BOOL BASS_Stop() {
     Library& lib = library();
+    bass::noteCall("BASS_Stop", 0);
     if (!lib.initialised) return FALSE;
     // SDL waits for a running callback here, so our lock must not be held.
     SDL_PauseAudioDevice(lib.device, 1);
@@ -216,6 +226,7 @@ BOOL BASS_Stop() {
 
 BOOL BASS_Free() {
     Library& lib = library();
+    bass::noteCall("BASS_Free", 0);
     const bool wasInitialised = lib.initialised;
     bass::shutDown(lib);
     return wasInitialised ? TRUE : FALSE;

@@ -11,7 +11,9 @@ using bass::Channel;
 using bass::Library;
 using bass::library;
 
-HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD /*flags*/) {
+namespace {
+
+HSTREAM createStream(BOOL fromMemory, const void* file, DWORD offset, DWORD length) {
     Library& lib = library();
     // Only whole files by name are streamed.
     if (!lib.initialised || fromMemory || !file || offset != 0 || length != 0) return 0;
@@ -32,8 +34,17 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
     return handle;
 }
 
+}  // namespace
+
+HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length, DWORD /*flags*/) {
+    const HSTREAM handle = createStream(fromMemory, file, offset, length);
+    bass::noteCall("BASS_StreamCreateFile", handle);
+    return handle;
+}
+
 BOOL BASS_StreamPlay(HSTREAM stream, BOOL /*flush*/, DWORD /*flags*/) {
     Library& lib = library();
+    bass::noteCall("BASS_StreamPlay", stream);
     std::lock_guard<std::mutex> lock(lib.mutex);
     auto it = lib.channels.find(stream);
     if (it == lib.channels.end()) return FALSE;
@@ -47,6 +58,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL /*flush*/, DWORD /*flags*/) {
 }
 
 DWORD BASS_ChannelGetData(DWORD channel, void* buffer, DWORD flags) {
+    bass::noteCall("BASS_ChannelGetData", channel);
     if (flags != BASS_DATA_FFT512 || !buffer) return 0;
     Library& lib = library();
     float window[bass::kFftLength * bass::SampleRing::kChannels];
@@ -65,6 +77,7 @@ DWORD BASS_ChannelGetData(DWORD channel, void* buffer, DWORD flags) {
 
 void BASS_StreamFree(HSTREAM stream) {
     Library& lib = library();
+    bass::noteCall("BASS_StreamFree", stream);
     std::unique_ptr<Channel> released;
     {
         std::lock_guard<std::mutex> lock(lib.mutex);

@@ -3,7 +3,45 @@
 
 #include "platform/bass/Library.h"
 
+namespace {
+
+bool g_recording = false;
+std::vector<basstest::Call> g_calls;
+
+}  // namespace
+
+namespace bass {
+
+void noteCall(const char* name, int64_t argument) {
+    if (g_recording) g_calls.push_back({name, argument});
+}
+
+}  // namespace bass
+
 namespace basstest {
+
+void recordCalls(bool on) {
+    g_recording = on;
+    if (!on) g_calls.clear();
+}
+
+std::vector<Call> takeCalls() {
+    std::vector<Call> calls;
+    calls.swap(g_calls);
+    return calls;
+}
+
+void fakeDevices(std::vector<std::string> names) {
+    bass::Library& lib = bass::library();
+    lib.fakeDeviceList = true;
+    lib.fakeDeviceNames = std::move(names);
+}
+
+void useSystemDevices() {
+    bass::Library& lib = bass::library();
+    lib.fakeDeviceList = false;
+    lib.fakeDeviceNames.clear();
+}
 
 int deviceRate() {
     bass::Library& lib = bass::library();

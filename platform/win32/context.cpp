@@ -14,6 +14,7 @@ namespace {
 constexpr int kTheFormat = 1;
 bool g_formatAvailable = true;
 bool g_formatSettable = true;
+bool g_contextCreatable = true;
 std::vector<std::unique_ptr<HGLRC__>> g_contexts;
 std::function<void()> g_swapHook;  // test control
 
@@ -55,7 +56,7 @@ BOOL SwapBuffers(HDC dc) {
 
 HGLRC wglCreateContext(HDC dc) {
     SDL_Window* sdl = dc ? win32::sdlWindowOf(dc->window) : nullptr;
-    if (!sdl || dc->pixelFormat == 0) return nullptr;
+    if (!sdl || dc->pixelFormat == 0 || !g_contextCreatable) return nullptr;
     // SDL makes a new context current; creating one must not change the current one.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
@@ -99,6 +100,7 @@ namespace win32test {
 void setPixelFormatAvailable(bool available) { g_formatAvailable = available; }
 void setPixelFormatSettable(bool settable) { g_formatSettable = settable; }
 void onSwapBuffers(std::function<void()> fn) { g_swapHook = std::move(fn); }
+void setContextCreatable(bool creatable) { g_contextCreatable = creatable; }
 
 void resetContexts() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
@@ -107,6 +109,7 @@ void resetContexts() {
     g_formatAvailable = true;
     g_formatSettable = true;
     g_swapHook = nullptr;
+    g_contextCreatable = true;
 }
 
 }  // namespace win32test

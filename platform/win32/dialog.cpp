@@ -15,6 +15,7 @@ namespace {
 std::vector<DialogWindow*> g_dialogs;  // open now, innermost last
 bool g_scripted = false;
 std::vector<int> g_script;
+std::vector<std::pair<int, int>> g_scriptedSelections;  // (combo box id, row)
 win32test::DialogRecord g_lastDialog;
 
 ControlKind kindOf(const DialogItem& item) {
@@ -110,8 +111,6 @@ LRESULT DialogControl::send(UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_GETCURSEL:
         if (widget) selection = viewSelection(this);
         return selection;
-    case CB_GETCOUNT:
-        return static_cast<LRESULT>(rows.size());
     default:
         return 0;
     }
@@ -127,6 +126,15 @@ DialogControl* DialogWindow::control(int id) {
 void DialogWindow::command(int id) {
     DialogControl* c = control(id);
     send(WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)) | (static_cast<WPARAM>(BN_CLICKED) << 16),
+         reinterpret_cast<LPARAM>(static_cast<HWND>(c)));
+}
+
+void DialogWindow::pick(DialogControl* c, int row) {
+    if (!c || !c->enabled || c->kind != ControlKind::ComboBox) return;
+    c->selection = row >= 0 && static_cast<size_t>(row) < c->rows.size() ? row : -1;
+    viewSetSelection(c);
+    constexpr WPARAM kSelectionChanged = 1;  // CBN_SELCHANGE
+    send(WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(c->item.id)) | (kSelectionChanged << 16),
          reinterpret_cast<LPARAM>(static_cast<HWND>(c)));
 }
 
@@ -168,6 +176,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND, DLGPROC proc, LPA
     const bool scripted = win32::g_scripted;
     std::vector<int> script;
     script.swap(win32::g_script);
+    std::vector<std::pair<int, int>> selections;
+    selections.swap(win32::g_scriptedSelections);
     win32::g_scripted = false;
     if (!scripted && !win32::ensureGtk()) {
         std::fprintf(stderr, "%s: no display to show the dialog on\n", dialog->layout.caption.c_str());
@@ -182,6 +192,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND, DLGPROC proc, LPA
 
     d->send(WM_INITDIALOG, 0, param);
     if (scripted) {
+        for (const auto& [id, row] : selections) d->pick(d->control(id), row);
         for (int id : script) {
             if (d->ended) break;
             DialogControl* c = d->control(id);
@@ -236,12 +247,6 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) {
-    DialogWindow* d = win32::dialogOf(dialog);
-    DialogControl* c = d ? d->control(id) : nullptr;
-    return c && c->checked ? BST_CHECKED : BST_UNCHECKED;
-}
-
 BOOL EnableWindow(HWND window, BOOL enable) {
     if (!win32::isLiveWindow(window)) return FALSE;
     const BOOL wasDisabled = window->enabled ? FALSE : TRUE;
@@ -250,8 +255,6 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     return wasDisabled;
 }
 
-BOOL IsWindowEnabled(HWND window) { return win32::isLiveWindow(window) && window->enabled ? TRUE : FALSE; }
-
 namespace win32test {
 
 void scriptDialogAnswers(std::vector<int> controlIds) {
@@ -259,11 +262,14 @@ void scriptDialogAnswers(std::vector<int> controlIds) {
     win32::g_script = std::move(controlIds);
 }
 
+void scriptComboSelection(int controlId, int row) { win32::g_scriptedSelections.emplace_back(controlId, row); }
+
 DialogRecord lastDialog() { return win32::g_lastDialog; }
 
 void resetDialogs() {
     win32::g_scripted = false;
     win32::g_script.clear();
+    win32::g_scriptedSelections.clear();
     win32::g_lastDialog = DialogRecord{};
 }
 

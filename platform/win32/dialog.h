@@ -46,6 +46,8 @@ struct DialogWindow : HWND__ {
     void command(int id);
     // A user's click: auto buttons change state first, then WM_COMMAND.
     void click(DialogControl* control);
+    // A row chosen in a combo box (-1 or past the end: none), with its notification.
+    void pick(DialogControl* control, int row);
 };
 
 // The GTK view. buildDialogView returns false when there is no display;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/win32.h"
@@ -60,6 +61,10 @@ HWND currentTopWindow();
 // and the close box. A script that runs out before EndDialog makes the call
 // return -1.
 void scriptDialogAnswers(std::vector<int> controlIds);
+// The next scripted dialog first picks this row of combo box controlId (after
+// WM_INITDIALOG, before the clicks), as a user choosing from the list would; a
+// row the list does not have leaves no row selected.
+void scriptComboSelection(int controlId, int row);
 
 struct ControlState {
     bool checked = false;
@@ -84,6 +89,8 @@ DialogRecord lastDialog();
 // SetPixelFormat succeeds. Both true by default.
 void setPixelFormatAvailable(bool available);
 void setPixelFormatSettable(bool settable);
+// Whether wglCreateContext can make a context (true by default).
+void setContextCreatable(bool creatable);
 
 // ---- Default handling ----
 
@@ -101,6 +108,19 @@ void onSwapBuffers(std::function<void()> fn);
 
 // The display mode last applied by ChangeDisplaySettingsA (0 x 0: the desktop).
 void currentDisplayMode(int* width, int* height);
+// Sizes the display offers besides its own modes (the offscreen driver has only
+// one). A change to one of them is recorded as the current mode but not applied
+// to SDL, so windows keep the size they were made with.
+void offerDisplayModes(std::vector<std::pair<int, int>> sizes);
+
+struct DisplayModeChange {
+    bool desktop = false;  // called with no mode: the stored desktop mode
+    int width = 0, height = 0, bitsPerPixel = 0;  // of the mode passed
+    DWORD flags = 0;
+    LONG result = 0;
+};
+// Every ChangeDisplaySettingsA call since the last call, in order; clears the record.
+std::vector<DisplayModeChange> takeDisplayModeChanges();
 
 // Forgets every window, timer, queued message and script, and sets the tick
 // source back to Real; for tests that run WinMain more than once.

@@ -81,8 +81,6 @@ struct RECT {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
-#define WM_SYSKEYDOWN 0x0104
-#define WM_SYSKEYUP 0x0105
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -338,7 +336,6 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 #define CB_ADDSTRING 0x0143
 #define CB_GETCURSEL 0x0147
 #define CB_SETCURSEL 0x014E
-#define CB_GETCOUNT 0x0146
 
 // A modal dialog from the module's dialog template `name`; the dialog procedure
 // gets WM_INITDIALOG (lParam = param) and a WM_COMMAND for every click. Returns
@@ -349,9 +346,7 @@ HWND GetDlgItem(HWND dialog, int id);
 // Checks `check` and unchecks the other radio buttons with ids first to last.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);
-BOOL IsWindowEnabled(HWND window);
 
 // ---- Module resources ----------------------------------------------------------------
 

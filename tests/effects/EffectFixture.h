@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
+#include "core/GlApi.h"
+#include "core/RenderStateCache.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
-#include "runtime/GlApi.h"
-#include "runtime/RenderStateCache.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/GlHarness.h"
 

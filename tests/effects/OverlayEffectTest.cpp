@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "runtime/DemoGlobals.h"
+#include "core/DemoGlobals.h"
 #include "tests/effects/EffectFixture.h"
 
 namespace {

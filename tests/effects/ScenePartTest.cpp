@@ -3,16 +3,16 @@
 #include <cmath>
 #include <memory>
 
+#include "core/GlApi.h"
+#include "effects/EntertainmentSceneEffect.h"
 #include "effects/GoggleSceneEffect.h"
 #include "effects/GotosleepSceneEffect.h"
+#include "effects/HighhusslutSceneEffect.h"
 #include "effects/KitchenSceneEffect.h"
 #include "effects/StartSceneEffect.h"
 #include "effects/TrainSceneEffect.h"
-#include "effects/EntertainmentSceneEffect.h"
-#include "effects/HighhusslutSceneEffect.h"
 #include "effects/WakeUpSceneEffect.h"
 #include "effects/WorkWaspSceneEffect.h"
-#include "runtime/GlApi.h"
 #include "tests/effects/ScenePartTestSupport.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/DemoGlobals.h"
 #include "resources/DataArchive.h"
-#include "runtime/DemoGlobals.h"
 #include "scene/Camera.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Scene.h"

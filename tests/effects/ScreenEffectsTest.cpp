@@ -7,6 +7,7 @@
 #include "effects/FadeToBlackEffect.h"
 #include "effects/FrontFadeInEffect.h"
 #include "effects/LensStampEffect.h"
+#include "effects/ScreenSteps.h"
 #include "tests/effects/EffectFixture.h"
 
 namespace {
@@ -190,6 +191,28 @@ TEST_F(ScreenEffectsTest, MissingPicturesStillRenderSafely) {
     expectRestored();
     EXPECT_EQ(scroll.render(1.0f), 1);
     lens.reset();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ScreenEffectsTest, WithoutMultitextureNoCallGoesThroughANullEntryPoint) {
+    // The entry point put back however the test ends.
+    struct Restore {
+        decltype(glActiveTextureARB) saved = glActiveTextureARB;
+        ~Restore() { glActiveTextureARB = saved; }
+    } restore;
+    glActiveTextureARB = nullptr;
+
+    glEnable(GL_TEXTURE_2D);
+    screensteps::unitOneOff();
+    EXPECT_TRUE(enabled(GL_TEXTURE_2D)) << "unit 0 keeps its texturing";
+
+    EndScrollEffect scroll(30.0f);
+    LensStampEffect lens;
+    scroll.init();
+    lens.init();
+    win32test::takeMessageBoxes();
+    EXPECT_EQ(lens.render(1.0f), 1);
+    EXPECT_EQ(scroll.render(1.0f), 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

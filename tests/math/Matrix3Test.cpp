@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,6 +145,54 @@ TEST(Matrix3Test, EulerRoundTripInAllSixOrders) {
     }
 }
 
+TEST(Matrix3Test, EulerGimbalCaseRebuildsTheMatrixInAllSixOrders) {
+    using From = void (Matrix3::*)(float, float, float);
+    using To = bool (Matrix3::*)(float&, float&, float&) const;
+    struct Order {
+        const char* name;
+        From from;
+        To to;
+        const char* axes;  // first, second, third
+    };
+    const Order orders[] = {
+        {"XYZ", &Matrix3::fromEulerAnglesXYZ, &Matrix3::toEulerAnglesXYZ, "XYZ"},
+        {"XZY", &Matrix3::fromEulerAnglesXZY, &Matrix3::toEulerAnglesXZY, "XZY"},
+        {"YXZ", &Matrix3::fromEulerAnglesYXZ, &Matrix3::toEulerAnglesYXZ, "YXZ"},
+        {"YZX", &Matrix3::fromEulerAnglesYZX, &Matrix3::toEulerAnglesYZX, "YZX"},
+        {"ZXY", &Matrix3::fromEulerAnglesZXY, &Matrix3::toEulerAnglesZXY, "ZXY"},
+        {"ZYX", &Matrix3::fromEulerAnglesZYX, &Matrix3::toEulerAnglesZYX, "ZYX"},
+    };
+    // The rotation about an axis with the given cosine and sine, exactly.
+    auto axisRotation = [](char axis, float c, float s) {
+        if (axis == 'X') return Matrix3(1, 0, 0, 0, c, -s, 0, s, c);
+        if (axis == 'Y') return Matrix3(c, 0, s, 0, 1, 0, -s, 0, c);
+        return Matrix3(c, -s, 0, s, c, 0, 0, 0, 1);
+    };
+    for (const Order& o : orders) {
+        for (float sign : {1.0f, -1.0f}) {
+            // The first angle has cosine 0.6 and sine 0.8, the second is exactly
+            // +-90 degrees; with a third angle of 0, XYZ at +90 gives the matrix
+            // (0, 0, 1; 0.8, 0.6, 0; -0.6, 0.8, 0). In the lock only first +- third
+            // counts, so a third angle folds into the first one.
+            for (float thirdSine : {0.0f, 0.96f}) {
+                const float thirdCosine = thirdSine == 0.0f ? 1.0f : 0.28f;
+                const Matrix3 m = axisRotation(o.axes[0], 0.6f, 0.8f) *
+                                  (axisRotation(o.axes[1], 0.0f, sign) *
+                                   axisRotation(o.axes[2], thirdCosine, thirdSine));
+                const std::string what = std::string(o.name) + (sign > 0 ? " at +90" : " at -90") +
+                                         (thirdSine == 0.0f ? "" : ", third angle folded in");
+                float first = 9, second = 9, third = 9;
+                EXPECT_FALSE((m.*o.to)(first, second, third)) << what << ": gimbal lock";
+                EXPECT_EQ(second, sign * 1.5707964f) << what;
+                EXPECT_EQ(third, 0.0f) << what;
+                Matrix3 rebuilt;
+                (rebuilt.*o.from)(first, second, third);
+                expectNear(m, rebuilt, 2e-6f, what + " rebuilt");
+            }
+        }
+    }
+}
+
 TEST(Matrix3Test, AxisAngleRoundTrip) {
     struct Case {
         Vector3 axis;
@@ -184,8 +233,8 @@ TEST(Matrix3Test, SingularValueDecompositionReconstructs) {
     for (const auto& [name, m] : fixedMatrices()) {
         Matrix3 L, R;
         float S[3] = {-7, -7, -7};
-        m.singularValueDecomposition(L, S, R);
-        ASSERT_NE(-7.0f, S[0]) << name << ": did not converge";
+        ASSERT_TRUE(m.singularValueDecomposition(L, S, R)) << name << ": did not converge";
+        ASSERT_NE(-7.0f, S[0]) << name << ": S not written";
         ASSERT_TRUE(allFinite(L) && allFinite(R)) << name;
         expectOrthogonal(L, name + " L");
         expectOrthogonal(R, name + " R");
@@ -206,6 +255,62 @@ TEST(Matrix3Test, SingularValueDecompositionReconstructs) {
     EXPECT_NEAR(1.0f, sorted[0], 1e-6f);
     EXPECT_NEAR(2.0f, sorted[1], 1e-6f);
     EXPECT_NEAR(3.0f, sorted[2], 1e-6f);
+}
+
+TEST(Matrix3Test, SingularValueDecompositionConvergesAtEveryScale) {
+    // Random matrices with entries in +-scale, regular and singular (a row that is a
+    // combination of the other two, rank one, a zero column), rebuilt from L S R.
+    // The far scales are where squared elements would leave the float range.
+    uint32_t seed = 12345;
+    auto uniform = [&seed](float scale) {  // -scale .. scale
+        seed = seed * 1664525u + 1013904223u;
+        return scale * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    };
+    for (float scale : {1.0f, 10.0f, 100.0f, 1000.0f, 1e-20f, 1e20f}) {
+        int failures = 0;
+        for (int n = 0; n < 400; ++n) {
+            Matrix3 m;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) m.m[r][c] = uniform(scale);
+            const int kind = n % 4;
+            if (kind == 1)
+                for (int c = 0; c < 3; ++c) m.m[2][c] = 0.5f * m.m[0][c] - 2.0f * m.m[1][c];
+            if (kind == 2)
+                for (int r = 0; r < 3; ++r) m.m[r][1] = 3.0f * m.m[r][0], m.m[r][2] = -m.m[r][0];
+            if (kind == 3)
+                for (int r = 0; r < 3; ++r) m.m[r][n % 3] = 0.0f;
+            Matrix3 L, R;
+            float S[3] = {-7, -7, -7};
+            if (!m.singularValueDecomposition(L, S, R)) {
+                ++failures;
+                continue;
+            }
+            Matrix3 back;
+            back.singularValueComposition(L, S, R);
+            float error = 0;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) error = std::max(error, std::fabs(back.m[r][c] - m.m[r][c]));
+            bool orthogonal = true;
+            const Matrix3 ll = L.transpose() * L, rr = R.transpose() * R;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    orthogonal = orthogonal && std::fabs(ll.m[r][c] - Matrix3::IDENTITY.m[r][c]) < 1e-5f &&
+                                 std::fabs(rr.m[r][c] - Matrix3::IDENTITY.m[r][c]) < 1e-5f;
+            EXPECT_TRUE(orthogonal) << "scale " << scale << ", matrix " << n;
+            EXPECT_TRUE(S[0] >= 0 && S[1] >= 0 && S[2] >= 0) << "scale " << scale << ", matrix " << n;
+            // Off-diagonals up to 1e-4 of their neighbours count as converged.
+            EXPECT_LE(error, 1e-3f * scale) << "scale " << scale << ", matrix " << n << " (kind " << kind << ")";
+        }
+        EXPECT_EQ(failures, 0) << "scale " << scale;
+    }
+
+    // A matrix that cannot converge says so and leaves S alone.
+    Matrix3 L, R;
+    float S[3] = {-7, -7, -7};
+    EXPECT_FALSE(Matrix3(1, 2, 3, 4, std::nanf(""), 6, 7, 8, 9).singularValueDecomposition(L, S, R));
+    EXPECT_EQ(S[0], -7.0f);
+    EXPECT_EQ(S[1], -7.0f);
+    EXPECT_EQ(S[2], -7.0f);
 }
 
 TEST(Matrix3Test, QduDecompositionReconstructs) {

@@ -229,11 +229,27 @@ TEST(NoiseTest, RepeatableAfterNoiseSeed) {
 
 TEST(NoiseTest, CoordinatesOutOfIntegerRangeAreSafe) {
     noiseSeed(3);
-    for (float v : {3e9f, -3e9f, INFINITY, -INFINITY, NAN}) {
-        (void)noise3f(v, 0.5f, 0.5f);  // no trap, no out-of-table read
-        (void)noise1f(v);
+    // Every float from 2^24 on is a whole number, and from 2^31 on a whole
+    // multiple of 256: such a coordinate is a lattice point of cell 0 with no
+    // fraction, like the coordinate 0 (t = 4096, cell 0). So the noise is 0 where
+    // all coordinates are that large, and otherwise equals the noise with those
+    // coordinates replaced by 0. The first two lie inside the int range.
+    for (float v : {2e9f, -2e9f, 3e9f, -3e9f, 1e20f, -1e20f, 3.4e38f}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(noise1f(v), 0.0f);
+        EXPECT_EQ(noise3f(v, v, v), 0.0f);
+        EXPECT_EQ(noise3f(v, 0.5f, 0.25f), noise3f(0, 0.5f, 0.25f));
+        EXPECT_EQ(noise3f(0.7f, v, 0.25f), noise3f(0.7f, 0, 0.25f));
+        EXPECT_EQ(noise3f(0.7f, 0.5f, v), noise3f(0.7f, 0.5f, 0));
+        EXPECT_EQ(noise2f(0.3f, v), noise2f(0.3f, 0));
     }
-    SUCCEED();
+    // A coordinate with no integer part gives no number, whatever the tables hold.
+    for (float v : {INFINITY, -INFINITY, NAN}) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(std::isnan(noise1f(v)));
+        EXPECT_TRUE(std::isnan(noise3f(v, 0.5f, 0.5f)));
+        EXPECT_TRUE(std::isnan(noise3f(0.5f, 0.5f, v)));
+    }
 }
 
 TEST(NoiseTest, FirstUseSeedsFromTheCalendarTime) {

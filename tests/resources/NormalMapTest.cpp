@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/NormalMaps.h"
-#include "runtime/ExtensionLoader.h"
 #include "tests/support/GlHarness.h"
 
 namespace {
@@ -325,6 +328,74 @@ TEST_F(CombinerTest, ModesAndFlag) {
         EXPECT_EQ(a->args[3], c.finalAUsage);
         EXPECT_EQ(d->args[1], c.finalD);
         EXPECT_EQ(e->args[1], c.finalE);
+    }
+}
+
+TEST_F(CombinerTest, EveryInputAndOutputOfEachMode) {
+    ZZ_REQUIRE_GL();
+    using Args = std::vector<GLenum>;
+    const GLenum T = GL_TRUE, F = GL_FALSE;
+    for (const auto& [mode, flag] : std::vector<std::pair<int, int>>{{7, 0}, {7, 1}, {8, 0}, {8, 1}, {3, 0}, {0, 0}}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " flag " + std::to_string(flag));
+        const int effective = flag ? 7 : mode;
+        // (stage, portion, variable) -> (input, mapping, usage); (stage, portion) -> output.
+        std::map<Args, Args> inputs, outputs, finals;
+        inputs[{GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_A_NV}] = {GL_TEXTURE0_ARB, GL_EXPAND_NORMAL_NV, GL_RGB};
+        inputs[{GL_COMBINER0_NV, GL_RGB, GL_VARIABLE_B_NV}] = {GL_TEXTURE1_ARB, GL_EXPAND_NORMAL_NV, GL_RGB};
+        outputs[{GL_COMBINER0_NV, GL_RGB}] = {GL_SPARE0_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE, T, F, F};
+        inputs[{GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_A_NV}] = {GL_ZERO, GL_UNSIGNED_INVERT_NV, GL_ALPHA};
+        if (effective == 8) {
+            inputs[{GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_B_NV}] = {GL_TEXTURE1_ARB, GL_EXPAND_NORMAL_NV, GL_BLUE};
+            inputs[{GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_C_NV}] = {GL_ZERO, GL_UNSIGNED_INVERT_NV, GL_ALPHA};
+            inputs[{GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_D_NV}] = {GL_TEXTURE1_ARB, GL_EXPAND_NORMAL_NV, GL_BLUE};
+            outputs[{GL_COMBINER0_NV, GL_ALPHA}] = {GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_SCALE_BY_FOUR_NV,
+                                                    GL_NONE, F, F, F};
+        } else {
+            inputs[{GL_COMBINER0_NV, GL_ALPHA, GL_VARIABLE_B_NV}] = {GL_TEXTURE1_ARB, GL_UNSIGNED_IDENTITY_NV, GL_BLUE};
+            outputs[{GL_COMBINER0_NV, GL_ALPHA}] = {GL_SPARE0_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE, F, F, F};
+        }
+        if (effective == 7) {
+            inputs[{GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_A_NV}] = {GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+            inputs[{GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_B_NV}] = {GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+            inputs[{GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_C_NV}] =
+                flag ? Args{GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB} : Args{GL_ZERO, GL_UNSIGNED_INVERT_NV, GL_RGB};
+            inputs[{GL_COMBINER1_NV, GL_RGB, GL_VARIABLE_D_NV}] = {GL_SPARE0_NV, GL_SIGNED_IDENTITY_NV, GL_RGB};
+            outputs[{GL_COMBINER1_NV, GL_RGB}] = {GL_DISCARD_NV, GL_DISCARD_NV, GL_SPARE0_NV, GL_NONE, GL_NONE, F, F, T};
+            inputs[{GL_COMBINER1_NV, GL_ALPHA, GL_VARIABLE_A_NV}] = {GL_ZERO, GL_UNSIGNED_INVERT_NV, GL_ALPHA};
+            inputs[{GL_COMBINER1_NV, GL_ALPHA, GL_VARIABLE_B_NV}] = {GL_TEXTURE1_ARB, GL_EXPAND_NORMAL_NV, GL_BLUE};
+            outputs[{GL_COMBINER1_NV, GL_ALPHA}] = {GL_SPARE0_NV, GL_DISCARD_NV, GL_DISCARD_NV, GL_NONE, GL_NONE, F, F, F};
+        }
+        finals[{GL_VARIABLE_A_NV}] = effective == 8 ? Args{GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA}
+                                                    : Args{GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+        finals[{GL_VARIABLE_B_NV}] = {GL_E_TIMES_F_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+        finals[{GL_VARIABLE_C_NV}] = {GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+        finals[{GL_VARIABLE_D_NV}] = flag ? Args{GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB}
+                                          : Args{GL_CONSTANT_COLOR0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+        finals[{GL_VARIABLE_E_NV}] = flag ? Args{GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB}
+                                          : Args{GL_TEXTURE0_ARB, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA};
+        finals[{GL_VARIABLE_F_NV}] = {GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_RGB};
+        finals[{GL_VARIABLE_G_NV}] = {GL_SPARE0_NV, GL_UNSIGNED_IDENTITY_NV, GL_ALPHA};
+
+        g_calls.clear();
+        setupBumpCombiners(mode, flag);
+        std::map<Args, Args> gotInputs, gotOutputs, gotFinals;
+        int parameters = 0;
+        for (const CombinerCall& c : g_calls) {
+            const Args& a = c.args;
+            bool fresh = true;
+            if (c.name == "input") fresh = gotInputs.emplace(Args(a.begin(), a.begin() + 3), Args(a.begin() + 3, a.end())).second;
+            if (c.name == "output") fresh = gotOutputs.emplace(Args(a.begin(), a.begin() + 2), Args(a.begin() + 2, a.end())).second;
+            if (c.name == "final") fresh = gotFinals.emplace(Args(a.begin(), a.begin() + 1), Args(a.begin() + 1, a.end())).second;
+            if (c.name == "parameteri") {
+                ++parameters;
+                EXPECT_EQ(a, (Args{GL_NUM_GENERAL_COMBINERS_NV, static_cast<GLenum>(effective == 7 ? 2 : 1)}));
+            }
+            EXPECT_TRUE(fresh) << c.name << " set twice";
+        }
+        EXPECT_EQ(parameters, 1);
+        EXPECT_EQ(gotInputs, inputs);
+        EXPECT_EQ(gotOutputs, outputs);
+        EXPECT_EQ(gotFinals, finals);
     }
 }
 

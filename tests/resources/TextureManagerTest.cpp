@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/DebugText.h"
+#include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
-#include "runtime/DebugText.h"
-#include "runtime/DemoGlobals.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/GlHarness.h"
 

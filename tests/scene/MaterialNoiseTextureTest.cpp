@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/Noise.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/NoiseTexture.h"
 #include "tests/support/GlHarness.h"
 

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "resources/TextureManager.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/MaterialLibrary.h"
 #include "scene/Track.h"
 #include "tests/resources/DataFolder.h"
@@ -68,6 +70,22 @@ protected:
     }
     static void frontColour(GLenum which, GLfloat out[4]) { glGetMaterialfv(GL_FRONT, which, out); }
 };
+
+// Distinct non-zero texture names that no material owns, so that binding the
+// wrong map of a material shows. Freed with the object.
+struct TextureNames {
+    explicit TextureNames(int n) : ids(static_cast<size_t>(n)) { glGenTextures(n, ids.data()); }
+    ~TextureNames() { glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data()); }
+    GLuint operator[](int i) const { return ids[static_cast<size_t>(i)]; }
+    std::vector<GLuint> ids;
+};
+
+// The cache key the texture manager holds for a live texture id ("" if none).
+std::string keyOf(GLuint id) {
+    for (const TextureRecord* r : g_textureManager.records)
+        if (r->id == id && r->refCount > 0) return r->name;
+    return "";
+}
 
 FloatTrack* constantTrack(float value) {
     auto* track = new FloatTrack;
@@ -162,8 +180,11 @@ TEST_F(MaterialTest, EnvMapPassZeroSwitchesTheEnvironmentOnWithoutGlErrors) {
     EXPECT_EQ(m.kind, kMaterialEnvironment);
     EXPECT_EQ(m.renderState.flags, 0x12);
     EXPECT_EQ(m.texture, 0u);
-    m.normalMapTexture = 0;
+    const TextureNames names(2);
+    m.texture = names[0];
+    m.normalMapTexture = names[1];
     m.apply(0);
+    EXPECT_EQ(static_cast<GLuint>(boundOn(GL_TEXTURE0_ARB)), m.normalMapTexture) << "pass 0 binds the normal map";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "missing extensions are skipped";
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -180,41 +201,59 @@ TEST_F(MaterialTest, EnvMapPassZeroSwitchesTheEnvironmentOnWithoutGlErrors) {
     }
 
     m.apply(1);
+    EXPECT_EQ(static_cast<GLuint>(boundOn(GL_TEXTURE0_ARB)), m.texture) << "pass 1 binds the colour map";
     EXPECT_FALSE(enabledOn(GL_TEXTURE1_ARB, GL_TEXTURE_CUBE_MAP_ARB));
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glGetFloatv(GL_TEXTURE_MATRIX, tm);
     EXPECT_EQ(tm[0], 2.0f);
     EXPECT_EQ(tm[5], 1.0f);
     m.apply(7);
+    EXPECT_EQ(static_cast<GLuint>(boundOn(GL_TEXTURE0_ARB)), m.texture) << "any other pass changes nothing";
+    m.texture = 0;  // not the manager's: nothing to hand back
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(MaterialTest, MultiMapApplyFollowsTheMapFlags) {
+    // Which of the material's maps a unit shows.
+    enum Map { kNone, kColour, kMap8, kMap20 };
     struct Case {
         uint16_t flags;
         GLint activeAfter;
         bool texGenUnit0;
         bool unit1Texture;
         GLint unit1Env;
+        Map unit0, unit1;
     };
     const Case cases[] = {
-        {0x08, GL_TEXTURE0_ARB, true, false, 0},
-        {0x20, GL_TEXTURE0_ARB, true, false, 0},
-        {0x0A, GL_TEXTURE1_ARB, false, true, GL_ADD},
-        {0x22, GL_TEXTURE1_ARB, false, true, GL_MODULATE},
-        {0x0C, GL_TEXTURE0_ARB, false, false, 0},  // 4 and 8 without 2: the colour map (id 0)
+        {0x08, GL_TEXTURE0_ARB, true, false, 0, kMap8, kNone},
+        {0x20, GL_TEXTURE0_ARB, true, false, 0, kMap20, kNone},
+        {0x0A, GL_TEXTURE1_ARB, false, true, GL_ADD, kColour, kMap8},
+        {0x22, GL_TEXTURE1_ARB, false, true, GL_MODULATE, kColour, kMap20},
+        {0x2A, GL_TEXTURE1_ARB, false, true, GL_ADD, kColour, kMap8},  // 2 and 8 before 2 and 0x20
+        {0x0C, GL_TEXTURE0_ARB, false, false, 0, kColour, kNone},       // 4 and 8 without 2: the colour map
+        {0x10, GL_TEXTURE0_ARB, false, false, 0, kColour, kNone},       // the 0x10 map is not applied
     };
+    const TextureNames names(5);
     for (const Case& c : cases) {
         resetUnits();
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glBindTexture(GL_TEXTURE_2D, names[4]);  // a stale binding a unit-1 map must replace
+        glActiveTextureARB(GL_TEXTURE0_ARB);
         MultiMapMaterial m("multi");
         m.mapFlags = c.flags;
-        m.load();  // no names: every id stays 0
-        m.texture = 0;
+        m.load();  // no names: nothing is loaded
+        m.texture = names[0];
+        m.map8Texture = names[1];
+        m.map20Texture = names[2];
+        m.map10Texture = names[3];
+        const GLuint idOf[] = {names[4], names[0], names[1], names[2]};
         m.apply(0);
         EXPECT_EQ(activeUnit(), c.activeAfter) << "flags " << c.flags;
         EXPECT_EQ(enabledOn(GL_TEXTURE0_ARB, GL_TEXTURE_GEN_S), c.texGenUnit0) << "flags " << c.flags;
         EXPECT_TRUE(enabledOn(GL_TEXTURE0_ARB, GL_TEXTURE_2D)) << "flags " << c.flags;
-        EXPECT_EQ(boundOn(GL_TEXTURE0_ARB), 0) << "flags " << c.flags;
+        EXPECT_EQ(static_cast<GLuint>(boundOn(GL_TEXTURE0_ARB)), idOf[c.unit0]) << "flags " << c.flags;
+        EXPECT_EQ(static_cast<GLuint>(boundOn(GL_TEXTURE1_ARB)), idOf[c.unit1]) << "flags " << c.flags;
+        m.texture = 0;  // not the manager's: nothing to hand back
         if (!c.unit1Texture) {
             EXPECT_EQ(envModeOn(GL_TEXTURE0_ARB), GL_MODULATE) << "flags " << c.flags;
         }
@@ -232,6 +271,55 @@ TEST_F(MaterialTest, MultiMapApplyFollowsTheMapFlags) {
     sphere.load();
     EXPECT_EQ(sphere.renderState.envMode, static_cast<GLenum>(GL_ADD));
     EXPECT_EQ(sphere.renderState.texGenS, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MaterialTest, MapLoadsPutEachPictureInItsField) {
+    testdata::DataFolder folder;
+    for (const char* name : {"mm_colour.jpg", "mm_sphere8.jpg", "mm_sphere20.jpg", "mm_bump.jpg", "mm_height.jpg"})
+        folder.putJpeg(std::string("textures/") + name, testjpeg::solidPicture(16, 16, {90, 160, 30}));
+    g_textureManager.addSearchPath("textures");
+    auto named = [](MultiMapMaterial& m, uint16_t flags) {
+        m.mapFlags = flags;
+        m.colourMapName = strdup("mm_colour.jpg");
+        m.map8Name = strdup("mm_sphere8.jpg");
+        m.map20Name = strdup("mm_sphere20.jpg");
+        m.map10Name = strdup("mm_bump.jpg");
+        m.load();
+    };
+    const struct {
+        uint16_t flags;
+        const char *colour, *map8, *map20, *map10;
+        bool idIsColour;  // the render state's texture id: the colour map, else the single map
+    } cases[] = {
+        {0x08, "", "mm_sphere8.jpg", "", "", false},
+        {0x20, "", "", "mm_sphere20.jpg", "", false},
+        {0x10, "", "", "", "mm_bump.jpg", false},
+        {0x0A, "mm_colour.jpg", "mm_sphere8.jpg", "", "", true},
+        {0x22, "mm_colour.jpg", "", "mm_sphere20.jpg", "", true},
+    };
+    for (const auto& c : cases) {
+        MultiMapMaterial m("multi");
+        named(m, c.flags);
+        EXPECT_EQ(keyOf(m.texture), c.colour) << "flags " << c.flags;
+        EXPECT_EQ(keyOf(m.map8Texture), c.map8) << "flags " << c.flags;
+        EXPECT_EQ(keyOf(m.map20Texture), c.map20) << "flags " << c.flags;
+        EXPECT_EQ(keyOf(m.map10Texture), c.map10) << "flags " << c.flags;
+        const GLuint single = c.flags == 0x08 ? m.map8Texture : c.flags == 0x20 ? m.map20Texture : m.map10Texture;
+        EXPECT_EQ(m.renderState.textureId, c.idIsColour ? m.texture : single) << "flags " << c.flags;
+        for (GLuint id : {m.map8Texture, m.map20Texture, m.map10Texture})
+            if (id != 0) g_textureManager.release(id);  // the material does not hand these back
+    }
+
+    EnvMapMaterial env("chrome");
+    env.mapFlags = 0x12;
+    env.colourMapName = strdup("mm_colour.jpg");
+    env.normalMapName = strdup("mm_height.jpg");
+    env.load();
+    EXPECT_EQ(keyOf(env.texture), "mm_colour.jpg");
+    EXPECT_EQ(keyOf(env.normalMapTexture), "mm_height.jpg");
+    EXPECT_NE(env.texture, env.normalMapTexture);
+    g_textureManager.release(env.normalMapTexture);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ExtensionLoader.h"
 #include "platform/vfw/vfw.h"
 #include "platform/win32/testcontrol.h"
-#include "runtime/ExtensionLoader.h"
 #include "scene/VideoTexture.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/AviWriter.h"

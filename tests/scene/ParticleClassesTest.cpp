@@ -9,9 +9,9 @@
 #include <utility>
 #include <algorithm>
 
+#include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/Noise.h"
-#include "runtime/DemoGlobals.h"
 #include "scene/NoiseTexture.h"
 #include "scene/ParticleClasses.h"
 #include "tests/scene/ParticleTestSupport.h"

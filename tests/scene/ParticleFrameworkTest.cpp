@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/DemoGlobals.h"
 #include "math/Matrix34.h"
-#include "runtime/DemoGlobals.h"
 #include "scene/ParticleSystem.h"
 #include "tests/scene/ParticleTestSupport.h"
 #include "tests/support/GlHarness.h"

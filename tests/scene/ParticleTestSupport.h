@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/GlApi.h"
 #include "platform/crt/Random.h"
-#include "runtime/GlApi.h"
 
 namespace parttest {
 

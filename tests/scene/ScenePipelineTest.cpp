@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "runtime/GlApi.h"
+#include "core/GlApi.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Material.h"
@@ -232,6 +233,103 @@ TEST_F(ScenePipeline, FrustumPlanesMatchTheProjection) {
     EXPECT_LT(cam->frustum[0]->signedDistance(Vector3(wx, wy, wz)), 0.0f);
 }
 
+TEST_F(ScenePipeline, RolledAndShiftedCameraFrustumMatchesItsView) {
+    // The pivot's translation moves the eye (not the target) after the track;
+    // the frustum rolls with the view.
+    const struct {
+        Vector3 eye, pivot;
+        float roll;
+    } cases[] = {
+        {Vector3(0, 0, 10), Vector3(0, 0, 5), 0.0f},
+        {Vector3(0, 0, 10), Vector3(0, 0, 0), 0.6f},
+        {Vector3(3, 4, 10), Vector3(2, -1, 3), -0.9f},
+        {Vector3(-6, 2, -8), Vector3(1, 1, 1), 2.5f},
+    };
+    SceneCamera* cam = addCamera(scene, "c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("roll " + std::to_string(c.roll) + " pivot " + std::to_string(c.pivot.x) + "," +
+                     std::to_string(c.pivot.y) + "," + std::to_string(c.pivot.z));
+        cam->setDefaultPosition(c.eye.x, c.eye.y, c.eye.z);
+        cam->pivot.m[3] = c.pivot.x;
+        cam->pivot.m[7] = c.pivot.y;
+        cam->pivot.m[11] = c.pivot.z;
+        delete cam->rollTrack;
+        cam->rollTrack = new FloatTrack;
+        cam->rollTrack->addKey(new FloatKey(0, c.roll, 0, 0, 0, 0, 0));
+        cam->rollTrack->prepare();
+        scene.update(0);
+        scene.draw();
+
+        const Vector3 eye(c.eye.x + c.pivot.x, c.eye.y + c.pivot.y, c.eye.z + c.pivot.z);
+        float mv[16], p[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+        glGetFloatv(GL_PROJECTION_MATRIX, p);
+        // The view takes the shifted eye to the origin and the target onto -z.
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_NEAR(mv[r] * eye.x + mv[4 + r] * eye.y + mv[8 + r] * eye.z + mv[12 + r], 0, 1e-3f) << "row " << r;
+        }
+        const float dist = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
+        EXPECT_NEAR(mv[14], -dist, 1e-3f);
+        // Image up after the roll: the unrolled up (world y projected) turned by
+        // the roll toward -x of the unrolled camera.
+        const Vector3 back(eye.x / dist, eye.y / dist, eye.z / dist);
+        const double yaw = -std::atan2(back.x, back.z), pitch = std::asin(back.y);
+        const double sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
+        const double sr = std::sin(c.roll), cr = std::cos(c.roll);
+        const double row1[3] = {cr * sp * sy - sr * cy, cr * cp, -cr * sp * cy - sr * sy};
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(mv[4 * k + 1], row1[k], 1e-4) << "up row " << k;
+        // The near plane lies zNear in front of the shifted eye.
+        EXPECT_NEAR(cam->frustum[4]->signedDistance(eye), -1.0f, 1e-4f);
+
+        double model[16], proj[16];
+        for (int i = 0; i < 16; ++i) {
+            model[i] = mv[i];
+            proj[i] = p[i];
+        }
+        GLint viewport[4] = {0, 0, 2, 2};
+        auto unproject = [&](double sx, double sy2, double sz) {
+            double wx, wy, wz;
+            gluUnProject(sx, sy2, sz, model, proj, viewport, &wx, &wy, &wz);
+            return Vector3(static_cast<float>(wx), static_cast<float>(wy), static_cast<float>(wz));
+        };
+        for (double sx : {0.02, 1.98}) {
+            for (double sy2 : {0.02, 1.98}) {
+                const Vector3 w = unproject(sx, sy2, 0.5);
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_GT(cam->frustum[i]->signedDistance(w), -1e-3f) << "plane " << i << " corner " << sx << ","
+                                                                           << sy2;
+                }
+            }
+        }
+        // Just outside each side: left, right, top, bottom.
+        const Vector3 outside[4] = {unproject(-0.05, 1, 0.5), unproject(2.05, 1, 0.5), unproject(1, 2.05, 0.5),
+                                    unproject(1, -0.05, 0.5)};
+        for (int i = 0; i < 4; ++i) EXPECT_LT(cam->frustum[i]->signedDistance(outside[i]), 0.0f) << "plane " << i;
+    }
+}
+
+TEST_F(ScenePipeline, MaterialsRunInSecondsOfTheFileFrameRate) {
+    // Opacity ramps from 0 at track frame 0 to 1 at 300 (10 s at 30 a second):
+    // two plain keys make it a straight line.
+    auto* m = new Material("ramp");
+    auto* ramp = new FloatTrack;
+    ramp->addKey(new FloatKey(0, 0.0f, 0, 0, 0, 0, 0));
+    ramp->addKey(new FloatKey(300, 1.0f, 0, 0, 0, 0, 0));
+    ramp->prepare();
+    m->opacityTrack = ramp;
+    scene.materials.add(m);
+    const struct {
+        uint32_t frameRate;
+        float frame, opacity;
+    } cases[] = {{25, 50, 0.2f}, {15, 45, 0.3f}, {30, 30, 0.1f}, {60, 210, 0.35f}};
+    for (const auto& c : cases) {
+        scene.frameRate = c.frameRate;
+        scene.update(c.frame);
+        scene.draw();
+        EXPECT_NEAR(m->opacity, c.opacity, 1e-5f) << "frame " << c.frame << " at " << c.frameRate << " a second";
+    }
+}
+
 TEST_F(ScenePipeline, DrawOrderAndCulling) {
     addCamera(scene, "c");
     // Depth 1: a visible mesh, a mesh behind the camera, a plain node behind it,
@@ -255,6 +353,12 @@ TEST_F(ScenePipeline, DrawOrderAndCulling) {
     MeshNode* underPlain = mesh("underPlain", Vector3(0, 0, -30));  // back at the origin
     addGroups(underPlain, "underPlain");
     plain->addChild(underPlain);
+    // A mesh without a file box is never culled itself, so its groups show
+    // unless the culled mesh above it keeps its subtree out of the walk.
+    MeshNode* underBehind = new MeshNode("underBehind", "");
+    underBehind->positionTrack = constantTrack(0, 0, -30);  // back at the origin
+    addGroups(underBehind, "underBehind");
+    behind->addChild(underBehind);
     MeshNode* underHidden = mesh("underHidden", Vector3(0, 0, 0));
     addGroups(underHidden, "underHidden");
     hidden->addChild(underHidden);
@@ -345,8 +449,27 @@ TEST_F(ScenePipeline, LightsSetUp) {
     glGetLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, v);
     const float down[3] = {0, -1, 0};  // from the light towards its target at the origin
     expectNear(v, down, 3, 1e-5f, "spot direction");
-    glGetLightfv(GL_LIGHT1, GL_LINEAR_ATTENUATION, v);
-    EXPECT_FLOAT_EQ(v[0], 1e-4f);
+    // The fixed constants of the two kinds: omni light 0, spot light 1.
+    const struct {
+        GLenum light, name;
+        float expected;
+    } constants[] = {
+        {GL_LIGHT0, GL_SPOT_EXPONENT, 20.0f},         {GL_LIGHT1, GL_SPOT_EXPONENT, 1.0f},
+        {GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.0f},   {GL_LIGHT1, GL_CONSTANT_ATTENUATION, 1.0f},
+        {GL_LIGHT0, GL_LINEAR_ATTENUATION, 1e-11f},   {GL_LIGHT1, GL_LINEAR_ATTENUATION, 1e-4f},
+        {GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 1e-15f}, {GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 1e-7f},
+        {GL_LIGHT2, GL_SPOT_EXPONENT, 20.0f},         {GL_LIGHT2, GL_LINEAR_ATTENUATION, 1e-11f},
+    };
+    for (const auto& c : constants) {
+        v[0] = -1;
+        glGetLightfv(c.light, c.name, v);
+        EXPECT_EQ(v[0], c.expected) << "light " << c.light - GL_LIGHT0 << " parameter 0x" << std::hex << c.name;
+    }
+    for (GLenum light : {GL_LIGHT0, GL_LIGHT1}) {
+        glGetLightfv(light, GL_AMBIENT, v);
+        const float black[4] = {0, 0, 0, 1};
+        expectNear(v, black, 4, 0.0f, "ambient");
+    }
 
     // Ten lights: only the first eight are used.
     for (int i = 0; i < 7; ++i) {

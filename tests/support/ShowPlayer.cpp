@@ -16,12 +16,12 @@
 #include "platform/bass/bass.h"
 #include "platform/win32/module.h"
 #include "resources/TextureManager.h"
-#include "runtime/DemoGlobals.h"
-#include "runtime/DemoSettings.h"
-#include "runtime/Resources.h"
-#include "runtime/Timeline.h"
-#include "runtime/WinMain.h"
-#include "runtime/WindowProc.h"
+#include "core/DemoGlobals.h"
+#include "demo/DemoSettings.h"
+#include "demo/Resources.h"
+#include "core/Timeline.h"
+#include "demo/WinMain.h"
+#include "demo/WindowProc.h"
 
 namespace showplayer {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/GlApi.h"
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/DataArchive.h"
 #include "resources/Stream.h"
 #include "resources/TextureManager.h"
-#include "runtime/GlApi.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"

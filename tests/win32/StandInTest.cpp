@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/GlApi.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/testcontrol.h"
 #include "platform/win32/win32.h"
-#include "runtime/GlApi.h"
 
 namespace {
 

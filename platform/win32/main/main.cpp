@@ -2,9 +2,9 @@
 // WinMain and returns its result as the exit code.
 #include <string>
 
+#include "demo/Resources.h"
+#include "demo/WinMain.h"
 #include "platform/win32/module.h"
-#include "runtime/Resources.h"
-#include "runtime/WinMain.h"
 
 int main(int argc, char** argv) {
     std::string commandLine;
