@@ -23,6 +23,7 @@ Scene* loadScene(const char* member) {
             // The stream is bounded by the block, so a damaged file cannot read past it.
             MemoryStream stream(buffer, size);
             scene->load(&stream, buffer);  // a partial load is drawn as far as it got
+            scene->dropClientGeometry();   // the display lists hold the geometry from now on
         }
         std::free(buffer);
     }

@@ -79,13 +79,11 @@ int EngineSmokeParticles::drawDebug() {
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, texture);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const Particle* p : particles) {
-        quad.emit(p->position, p->size, p->life);
+        batch.add(p->position, p->size, p->life);
     }
-    glEnd();
+    batch.draw();
     endBlend();
     return 1;
 }
@@ -145,27 +143,24 @@ int AirBubbleParticles::drawDebug() {
     glDisable(GL_DEPTH_TEST);
     noiseTexture->apply(0);
     beginBlend(GL_ONE);
-    BillboardQuad quad;
-    quad.begin();
+    BillboardBatch batch;
     const size_t n = records.size();
-    glBegin(GL_QUADS);
     for (size_t i = 0; i < n; i += 2) {
         const PlainParticle& b = records[i];
         if (b.position[1] < 0.0f) {
-            quad.emit(b.position[0], b.position[1], b.position[2], b.size, b.life);
+            batch.add(b.position[0], b.position[1], b.position[2], b.size, b.life);
         }
     }
-    glEnd();
+    batch.draw();
     glBindTexture(GL_TEXTURE_2D, texture);
     glDisable(GL_CULL_FACE);
-    glBegin(GL_QUADS);
     for (size_t i = 0; i < n; i += 5) {
         const PlainParticle& b = records[i];
         if (b.position[1] < 0.0f) {
-            quad.emit(b.position[0], b.position[1], b.position[2], b.size, b.life);
+            batch.add(b.position[0], b.position[1], b.position[2], b.size, b.life);
         }
     }
-    glEnd();
+    batch.draw();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -225,13 +220,11 @@ int FactorySmokeParticles::drawDebug() {
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const Particle* p : particles) {
-        quad.emit(p->position, p->size, p->life);
+        batch.add(p->position, p->size, p->life);
     }
-    glEnd();
+    batch.draw();
     endBlend();
     return 1;
 }
@@ -294,13 +287,11 @@ int CloudParticles::drawDebug() {
     glDepthMask(GL_FALSE);
     noiseTexture->apply(0);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const CloudParticle& c : cloudParticles) {
-        quad.emit(c.position, c.size, c.life);
+        batch.add(c.position, c.size, c.life);
     }
-    glEnd();
+    batch.draw();
     endBlend();
     return 1;
 }
@@ -365,15 +356,13 @@ int CloudBankParticles::drawDebug() {
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardQuad quad;
-    quad.begin();
+    BillboardBatch batch;
     const Vector3 emitter = position;
-    glBegin(GL_QUADS);
     for (const Particle* p : particles) {
-        quad.emit(emitter.x + p->position.x, emitter.y + p->position.y, emitter.z + p->position.z, p->size,
+        batch.add(emitter.x + p->position.x, emitter.y + p->position.y, emitter.z + p->position.z, p->size,
                   p->life);
     }
-    glEnd();
+    batch.draw();
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -439,13 +428,11 @@ int PipeParticles::drawDebug() {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const PipeParticle& p : pipeParticles) {
-        quad.emit(p.position, p.size, p.life);
+        batch.add(p.position, p.size, p.life);
     }
-    glEnd();
+    batch.draw();
     endBlend();
     return 1;
 }
@@ -492,13 +479,11 @@ int SmokeParticles::drawDebug() {
     glDisable(GL_LIGHTING);
     glDepthMask(GL_FALSE);
     beginBlend(GL_ONE);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const Particle* p : particles) {
-        quad.emit(p->position, p->size, p->life);
+        batch.add(p->position, p->size, p->life);
     }
-    glEnd();
+    batch.draw();
     endBlend();
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/DemoGlobals.h"
+#include "core/ExtensionLoader.h"
 #include "core/GlApi.h"
 #include "platform/crt/Random.h"
 #include "scene/NoiseTexture.h"
@@ -94,13 +95,11 @@ int ParticleSystem::drawDebug() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    BillboardQuad quad;
-    quad.begin();
-    glBegin(GL_QUADS);
+    BillboardBatch batch;
     for (const Particle* p : particles) {
-        quad.emit(p->position, p->size, p->life);
+        batch.add(p->position, p->size, p->life);
     }
-    glEnd();
+    batch.draw();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
@@ -159,4 +158,130 @@ void BillboardQuad::emit(float cx, float cy, float cz, float s, float alpha) con
         glTexCoord2f(kTexCoords[k][0], kTexCoords[k][1]);
         glVertex3fv(v);
     }
+}
+
+namespace {
+
+// The squares of the batch being filled; kept between frames so that drawing
+// allocates nothing once it has seen its largest system.
+template <typename T>
+std::vector<T>& sharedSquares() {
+    static std::vector<T> squares;
+    return squares;
+}
+
+bool anyTextureTargetEnabled() {
+    return glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_TEXTURE_3D) ||
+           glIsEnabled(GL_TEXTURE_CUBE_MAP);
+}
+
+// Whether unit 0's texturing leaves the fragment alpha at the colour's alpha:
+// no texturing, or a 2D texture whose format has no alpha (then every
+// environment mode but combine takes the alpha from the colour).
+bool textureKeepsAlpha() {
+    if (glIsEnabled(GL_TEXTURE_CUBE_MAP) || glIsEnabled(GL_TEXTURE_3D)) return false;
+    if (!glIsEnabled(GL_TEXTURE_2D)) return !glIsEnabled(GL_TEXTURE_1D);
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    if (mode != GL_MODULATE && mode != GL_REPLACE && mode != GL_DECAL && mode != GL_BLEND && mode != GL_ADD) {
+        return false;
+    }
+    GLint alphaBits = 1, intensityBits = 1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTENSITY_SIZE, &intensityBits);
+    return alphaBits == 0 && intensityBits == 0;
+}
+
+GLint glInteger(GLenum which) {
+    GLint value = 0;
+    glGetIntegerv(which, &value);
+    return value;
+}
+
+}  // namespace
+
+BillboardBatch::BillboardBatch() : squares_(sharedSquares<Square>()) {
+    squares_.clear();
+    quad_.begin();
+}
+
+void BillboardBatch::add(float cx, float cy, float cz, float s, float alpha) {
+    squares_.push_back({cx, cy, cz, s, alpha});
+}
+
+void BillboardBatch::draw() {
+    if (squares_.empty()) return;  // an empty glBegin/glEnd draws nothing either
+    if (opaqueOverwrite()) {
+        drawLastFirst();
+    } else {
+        glBegin(GL_QUADS);
+        for (const Square& q : squares_) quad_.emit(q.cx, q.cy, q.cz, q.s, q.alpha);
+        glEnd();
+    }
+    squares_.clear();
+}
+
+bool BillboardBatch::opaqueOverwrite() const {
+    // Colour alpha 1 at every vertex (the colour is clamped; NaN is not 1).
+    for (const Square& q : squares_) {
+        if (!(q.alpha >= 1.0f)) return false;
+    }
+    // Only filled pixels are worth it; feedback and selection see the squares in order.
+    if (glInteger(GL_RENDER_MODE) != GL_RENDER || glInteger(GL_STENCIL_BITS) < 1) return false;
+    // Blending that writes the source where its alpha is 1, no depth writes.
+    if (!glIsEnabled(GL_BLEND) || glInteger(GL_BLEND_SRC_RGB) != GL_SRC_ALPHA ||
+        glInteger(GL_BLEND_SRC_ALPHA) != GL_SRC_ALPHA || glInteger(GL_BLEND_DST_RGB) != GL_ONE_MINUS_SRC_ALPHA ||
+        glInteger(GL_BLEND_DST_ALPHA) != GL_ONE_MINUS_SRC_ALPHA || glInteger(GL_BLEND_EQUATION_RGB) != GL_FUNC_ADD ||
+        glInteger(GL_BLEND_EQUATION_ALPHA) != GL_FUNC_ADD) {
+        return false;
+    }
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    if (depthWrites) return false;
+    // Nothing else that reads the stencil, lowers the alpha or makes a square
+    // touch a pixel twice.
+    GLint polygonModes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    if (glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_POLYGON_SMOOTH) || glIsEnabled(GL_ALPHA_TEST) ||
+        polygonModes[0] != GL_FILL || polygonModes[1] != GL_FILL) {
+        return false;
+    }
+    if (!textureKeepsAlpha()) return false;
+    if (glActiveTextureARB != nullptr) {
+        const GLint active = glInteger(GL_ACTIVE_TEXTURE_ARB);
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        const bool secondUnitUsed = anyTextureTargetEnabled();
+        glActiveTextureARB(static_cast<GLenum>(active));
+        if (secondUnitUsed) return false;
+    }
+    return true;
+}
+
+void BillboardBatch::drawLastFirst() {
+    const GLint clearValue = glInteger(GL_STENCIL_CLEAR_VALUE);
+    const GLint writeMask = glInteger(GL_STENCIL_WRITEMASK);
+    const GLint function = glInteger(GL_STENCIL_FUNC);
+    const GLint reference = glInteger(GL_STENCIL_REF);
+    const GLint valueMask = glInteger(GL_STENCIL_VALUE_MASK);
+    const GLint fail = glInteger(GL_STENCIL_FAIL);
+    const GLint depthFail = glInteger(GL_STENCIL_PASS_DEPTH_FAIL);
+    const GLint depthPass = glInteger(GL_STENCIL_PASS_DEPTH_PASS);
+
+    // Nothing reads the stencil outside this draw.
+    glStencilMask(~0u);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);  // a pixel is taken by the first square that passes the depth test
+    glBegin(GL_QUADS);
+    for (auto q = squares_.rbegin(); q != squares_.rend(); ++q) quad_.emit(q->cx, q->cy, q->cz, q->s, q->alpha);
+    glEnd();
+    glColor4f(1.0f, 1.0f, 1.0f, squares_.back().alpha);  // as the in-order draw leaves it
+
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(static_cast<GLenum>(function), reference, static_cast<GLuint>(valueMask));
+    glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(depthFail), static_cast<GLenum>(depthPass));
+    glStencilMask(static_cast<GLuint>(writeMask));
+    glClearStencil(clearValue);
 }

@@ -123,3 +123,32 @@ public:
 private:
     float corner_[4][3];  // -R-U, R-U, R+U, -R+U
 };
+
+// The squares of one particle draw, gathered and then filled as cheaply as
+// the picture allows. The fill of large squares is what a particle system
+// costs on a software renderer. Squares that are opaque at every fragment
+// (alpha 1 over (source alpha, 1 - source alpha) blending, a texture without
+// alpha, no depth writes) leave at each pixel the colour of the last square
+// drawn there that passes the depth test, so they are drawn last first with
+// the stencil test letting only the first one through at each pixel. Every
+// other batch is drawn in order. Either way the pixels, and the current
+// colour and texture coordinate left behind, are those of drawing the squares
+// in order with BillboardQuad.
+class BillboardBatch {
+public:
+    BillboardBatch();  // BillboardQuad::begin
+    void add(float cx, float cy, float cz, float s, float alpha);
+    void add(const Vector3& c, float s, float alpha) { add(c.x, c.y, c.z, s, alpha); }
+    // Draws the squares added since the last draw, in its own glBegin/glEnd.
+    void draw();
+
+private:
+    struct Square {
+        float cx, cy, cz, s, alpha;
+    };
+    bool opaqueOverwrite() const;
+    void drawLastFirst();
+
+    BillboardQuad quad_;
+    std::vector<Square>& squares_;  // working storage shared by all batches (one at a time)
+};

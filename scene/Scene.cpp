@@ -45,6 +45,28 @@ SceneNode* findNodeById(SceneNode* from, int id) {
 
 SceneNode* Scene::findNode(const char* name) const { return findNodeByName(root, name); }
 
+namespace {
+
+void dropClientGeometryBelow(SceneNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (node->type == kNodeMesh) {
+        for (TriangleListBase* group : static_cast<MeshNode*>(node)->groups) {
+            if (TriangleGroup* triangles = dynamic_cast<TriangleGroup*>(group)) {
+                triangles->dropClientCopies();
+            }
+        }
+    }
+    for (SceneNode* child : node->children) {
+        dropClientGeometryBelow(child);
+    }
+}
+
+}  // namespace
+
+void Scene::dropClientGeometry() { dropClientGeometryBelow(root); }
+
 int Scene::update(float frame) {
     if (root != nullptr) {
         root->update(frame, g_matIdentity);

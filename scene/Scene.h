@@ -37,6 +37,9 @@ public:
     virtual void draw();
 
     SceneNode* findNode(const char* name) const;
+    // After the load: every group with a display list frees its client copy of
+    // the geometry, which the list holds (TriangleGroup::dropClientCopies).
+    void dropClientGeometry();
     void buildRenderQueue();
     void drawParticleSystems();
     void drawQueue();

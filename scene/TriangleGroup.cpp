@@ -19,7 +19,7 @@ TriangleGroup::TriangleGroup(int triangleCount)
     : vertexCount(triangleCount > 0 ? 3 * triangleCount : 0), triangleCount_(triangleCount > 0 ? triangleCount : 0) {
     texCoords = new Vector3[static_cast<size_t>(vertexCount)];
     positions = new Vector3[static_cast<size_t>(vertexCount)];
-    faces = new FaceRecord[static_cast<size_t>(triangleCount_)];
+    faces = nullptr;  // made by the first setFace: nothing else writes or reads the records
     normals = new Vector3[static_cast<size_t>(vertexCount)];
     transparent = 0;
 }
@@ -32,6 +32,9 @@ TriangleGroup::~TriangleGroup() {
 }
 
 void TriangleGroup::setFace(int triangle, const FaceRecord& record) {
+    // A record per triangle would be the larger part of a group's memory, for
+    // values nothing reads; the array exists once something writes one.
+    if (faces == nullptr) faces = new FaceRecord[static_cast<size_t>(triangleCount_)];
     FaceRecord& f = faces[triangle];
     for (int i = 0; i < 3; ++i) {
         f.a[i] = record.a[i];
@@ -65,6 +68,9 @@ void TriangleGroup::emitImmediate(bool multiTexCoord) const {
 }
 
 void TriangleGroup::compile() {
+    if (positions == nullptr) {
+        return;  // the client copies are gone; the list made from them stays
+    }
     if (displayList != -1) {
         glDeleteLists(static_cast<GLuint>(displayList), 1);
         displayList = -1;
@@ -77,6 +83,16 @@ void TriangleGroup::compile() {
     glNewList(list, GL_COMPILE);
     emitImmediate(false);
     glEndList();
+}
+
+void TriangleGroup::dropClientCopies() {
+    if (displayList == -1) {
+        return;
+    }
+    delete[] texCoords;
+    delete[] positions;
+    delete[] normals;
+    texCoords = positions = normals = nullptr;
 }
 
 void TriangleGroup::draw() {

@@ -59,13 +59,18 @@ public:
     void setFace(int triangle, const FaceRecord& record) override;
     void setNormal(int vertex, Vector3 n) override { normals[vertex] = n; }
     int clearSpare() override;
-    // Builds the display list; a second call replaces the first list.
+    // Builds the display list; a second call replaces the first list. After
+    // dropClientCopies there is nothing to build from and the list stays.
     void compile() override;
+    // Frees positions, normals and texture coordinates once the display list
+    // holds them (a group without a list keeps them for its immediate draw).
+    // The setters must not be called after.
+    void dropClientCopies();
 
-    Vector3* texCoords;  // 3n, (u, v, 0)
-    Vector3* positions;  // 3n, mesh space
-    FaceRecord* faces;   // n
-    Vector3* normals;    // 3n, unit
+    Vector3* texCoords;  // 3n, (u, v, 0); null after dropClientCopies
+    Vector3* positions;  // 3n, mesh space; null after dropClientCopies
+    FaceRecord* faces;   // n, null until the first setFace
+    Vector3* normals;    // 3n, unit; null after dropClientCopies
     int vertexCount;     // 3n
     int triangleCount_;  // n
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/DemoGlobals.h"
 #include "math/Matrix34.h"
@@ -262,4 +263,134 @@ TEST(ParticleFramework, EmptySystemDrawsNothing) {
     const auto prims = parttest::capture([&] { ps.draw(); });
     g_particleTexture = saved;
     EXPECT_TRUE(prims.empty());
+}
+
+namespace {
+
+struct BatchCase {
+    const char* what;
+    bool rgbaTexture;     // a texture with alpha below 1 in places
+    float alphas[4];      // colour alpha of each square, in draw order
+    GLenum blendDst;
+    bool lastFirst;       // whether the stencil-guided fill may be taken
+};
+
+// Overlapping squares over a half-screen occluder nearer the eye, drawn the
+// way particles draw (blending, no depth writes, culling off), either through
+// the batch or square by square in order; the whole surface read back.
+std::vector<uint8_t> drawSquares(const BatchCase& c, bool batched, GLuint texture, int* stencilled) {
+    parttest::setUpEyeSpace(kIdentityGl);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_QUADS);  // the occluder: the left half, in front of the squares
+    glVertex3f(-512, -384, 50);
+    glVertex3f(-100, -384, 50);
+    glVertex3f(-100, 384, 50);
+    glVertex3f(-512, 384, 50);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, c.blendDst);
+    glDepthMask(GL_FALSE);
+    // A stencil state of someone else's, to be found again after.
+    glStencilFunc(GL_LEQUAL, 3, 0x0F);
+    glStencilOp(GL_ZERO, GL_INVERT, GL_REPLACE);
+    const float centres[4][2] = {{-150, 0}, {0, 40}, {60, -30}, {-20, -60}};
+    const float sizes[4] = {200, 150, -120, 90};  // a negative size turns the square round
+    if (batched) {
+        BillboardBatch batch;
+        for (int i = 0; i < 4; ++i) batch.add(centres[i][0], centres[i][1], -10.0f * i, sizes[i], c.alphas[i]);
+        batch.draw();
+    } else {
+        BillboardQuad quad;
+        quad.begin();
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) quad.emit(centres[i][0], centres[i][1], -10.0f * i, sizes[i], c.alphas[i]);
+        glEnd();
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    std::vector<uint8_t> pixels(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> stencil(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    *stencilled = 0;
+    for (uint8_t s : stencil) *stencilled += s != 0;
+    return pixels;
+}
+
+}  // namespace
+
+TEST(ParticleFramework, BatchesFillTheSamePixelsAsSquaresInOrder) {
+    ZZ_REQUIRE_GL();
+    // 4 x 4 texels of distinct colours, so each square shows where it lies; the
+    // RGBA form is half transparent in one column.
+    uint8_t rgb[16 * 3], rgba[16 * 4];
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t c[3] = {static_cast<uint8_t>(16 * i), static_cast<uint8_t>(255 - 9 * i),
+                              static_cast<uint8_t>((i * 97) & 0xFF)};
+        for (int k = 0; k < 3; ++k) rgb[3 * i + k] = rgba[4 * i + k] = c[k];
+        rgba[4 * i + 3] = (i % 4 == 1) ? 128 : 255;
+    }
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    const struct {
+        GLuint id;
+        GLenum format;
+        const uint8_t* data;
+    } uploads[2] = {{textures[0], GL_RGB, rgb}, {textures[1], GL_RGBA, rgba}};
+    for (const auto& u : uploads) {
+        glBindTexture(GL_TEXTURE_2D, u.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(u.format), 4, 4, 0, u.format, GL_UNSIGNED_BYTE, u.data);
+    }
+
+    const BatchCase cases[] = {
+        {"opaque squares, alpha clamped from above 1", false, {1.0f, 1.5f, 2.0f, 1.25f}, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"one square see-through", false, {1.0f, 0.5f, 1.0f, 1.0f}, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"a texture with alpha", true, {1.0f, 1.0f, 1.0f, 1.0f}, GL_ONE_MINUS_SRC_ALPHA, false},
+        {"added, not laid over", false, {1.0f, 1.0f, 1.0f, 1.0f}, GL_ONE, false},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLuint texture = c.rgbaTexture ? textures[1] : textures[0];
+        int stencilledInOrder = 0, stencilledBatched = 0;
+        const auto inOrder = drawSquares(c, false, texture, &stencilledInOrder);
+        const auto batched = drawSquares(c, true, texture, &stencilledBatched);
+        EXPECT_TRUE(inOrder == batched) << "the batch changed pixels";
+        EXPECT_EQ(stencilledInOrder, 0);
+        EXPECT_EQ(stencilledBatched > 0, c.lastFirst) << stencilledBatched << " pixels stencilled";
+
+        // The state left: the stencil as it was, the colour of the last square.
+        EXPECT_FALSE(glFlag(GL_STENCIL_TEST));
+        EXPECT_EQ(glInt(GL_STENCIL_FUNC), GL_LEQUAL);
+        EXPECT_EQ(glInt(GL_STENCIL_REF), 3);
+        EXPECT_EQ(glInt(GL_STENCIL_VALUE_MASK), 0x0F);
+        EXPECT_EQ(glInt(GL_STENCIL_FAIL), GL_ZERO);
+        EXPECT_EQ(glInt(GL_STENCIL_PASS_DEPTH_FAIL), GL_INVERT);
+        EXPECT_EQ(glInt(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+        EXPECT_EQ(glInt(GL_STENCIL_CLEAR_VALUE), 0);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[3], c.alphas[3]);
+    }
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDeleteTextures(2, textures);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glDepthFunc(GL_LESS);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

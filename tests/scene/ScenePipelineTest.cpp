@@ -535,3 +535,59 @@ TEST(SceneTriangleGroup, DrawStateFollowsTheMaterialWords) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST(SceneTriangleGroup, DroppedClientCopiesLeaveTheListDrawingTheSame) {
+    ZZ_REQUIRE_GL();
+    MeshNode node("m", "");
+    node.update(0, g_matIdentity);
+    // One triangle over the middle of the surface, unlit, in clip space.
+    TriangleGroup g(1);
+    g.node = &node;
+    const Vector3 corners[3] = {Vector3(-0.5f, -0.5f, 0), Vector3(0.5f, -0.5f, 0), Vector3(0, 0.5f, 0)};
+    for (int v = 0; v < 3; ++v) {
+        g.setPosition(v, corners[v]);
+        g.setNormal(v, Vector3(0, 0, 1));
+    }
+    TriangleGroup never(1);  // no list: the immediate draw needs its arrays
+    never.node = &node;
+
+    auto drawn = [&](TriangleGroup& group) {
+        glViewport(0, 0, testgl::kWidth, testgl::kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glColor4f(0.25f, 0.5f, 1.0f, 1.0f);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        group.draw();
+        return testgl::readPixel(testgl::kWidth / 2, testgl::kHeight / 2);
+    };
+
+    g.compile();
+    ASSERT_NE(g.displayList, -1);
+    const auto before = drawn(g);
+    EXPECT_EQ(before[2], 255) << "the triangle covers the middle";
+    g.dropClientCopies();
+    EXPECT_EQ(g.positions, nullptr);
+    EXPECT_EQ(g.normals, nullptr);
+    EXPECT_EQ(g.texCoords, nullptr);
+    EXPECT_EQ(drawn(g), before);
+    const int list = g.displayList;
+    g.compile();
+    EXPECT_EQ(g.displayList, list) << "nothing to build from: the list stays";
+    EXPECT_EQ(drawn(g), before);
+
+    never.dropClientCopies();
+    EXPECT_NE(never.positions, nullptr);
+    EXPECT_NE(never.normals, nullptr);
+    EXPECT_NE(never.texCoords, nullptr);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
