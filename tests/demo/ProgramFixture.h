@@ -15,6 +15,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
+#include "tests/support/ShowPlayer.h"
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -42,22 +43,5 @@ protected:
         return WinMain(instance(), nullptr, commandLine, SW_SHOWDEFAULT);
     }
 
-    static void resetProgram() {
-        win32test::reset();
-        g_timeline.clear();
-        g_timeline.startTime = 0.0f;
-        g_timeline.running = 0;
-        g_desktopWidth = g_desktopHeight = 0;
-        g_width = 640;
-        g_height = 480;
-        g_noSound = g_fullscreen = g_quitRequested = 0;
-        g_hdc = nullptr;
-        g_hglrc = nullptr;
-        g_musicStream = 0;
-        delete[] g_spectrum;
-        g_spectrum = nullptr;
-        g_now = 0.0f;
-        g_textureManager.markedNames.clear();
-        g_textureManager.searchPaths.clear();
-    }
+    static void resetProgram() { showplayer::resetProgram(); }
 };

@@ -26,7 +26,16 @@
 namespace showplayer {
 namespace {
 
-// The runtime's globals as at process start, the stand-in forgotten.
+bool modeButton(int width, int height, int* id) {
+    if (width == 640 && height == 480) *id = kIdWindowed;
+    else if (width == 800 && height == 600) *id = kIdMode800;
+    else if (width == 1024 && height == 768) *id = kIdMode1024;
+    else return false;
+    return true;
+}
+
+}  // namespace
+
 void resetProgram() {
     win32test::reset();
     g_timeline.clear();
@@ -45,16 +54,6 @@ void resetProgram() {
     g_textureManager.markedNames.clear();
     g_textureManager.searchPaths.clear();
 }
-
-bool modeButton(int width, int height, int* id) {
-    if (width == 640 && height == 480) *id = kIdWindowed;
-    else if (width == 800 && height == 600) *id = kIdMode800;
-    else if (width == 1024 && height == 768) *id = kIdMode1024;
-    else return false;
-    return true;
-}
-
-}  // namespace
 
 bool playShow(const ShowOptions& options, const FrameFunction& onFrame, ShowResult* result, std::string* error) {
     int mode = 0;

@@ -44,4 +44,7 @@ struct ShowResult {
 // with no setting, a rate out of range, a folder that cannot be entered).
 bool playShow(const ShowOptions& options, const FrameFunction& onFrame, ShowResult* result, std::string* error);
 
+// The program's globals as at process start, the win32 stand-in forgotten.
+void resetProgram();
+
 }  // namespace showplayer
