@@ -2,6 +2,8 @@
 // matrix and the material's state.
 #include "scene/TriangleGroup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "core/ExtensionLoader.h"
@@ -25,6 +27,9 @@ TriangleGroup::TriangleGroup(int triangleCount)
 }
 
 TriangleGroup::~TriangleGroup() {
+    for (const Piece& piece : pieces) {
+        glDeleteLists(piece.list, 1);
+    }
     delete[] texCoords;
     delete[] positions;
     delete[] faces;
@@ -67,22 +72,143 @@ void TriangleGroup::emitImmediate(bool multiTexCoord) const {
     glEnd();
 }
 
-void TriangleGroup::compile() {
-    if (positions == nullptr) {
-        return;  // the client copies are gone; the list made from them stays
+void TriangleGroup::emitImmediate(int firstVertex, int count) const {
+    glBegin(GL_TRIANGLES);
+    for (int v = firstVertex; v < firstVertex + count; ++v) {
+        if (hasTexCoords) {
+            glTexCoord2fv(&texCoords[v].x);
+        }
+        glNormal3fv(&normals[v].x);
+        glVertex3fv(&positions[v].x);
     }
+    glEnd();
+}
+
+void TriangleGroup::deleteLists() {
+    for (const Piece& piece : pieces) {
+        glDeleteLists(piece.list, 1);
+    }
+    pieces.clear();
     if (displayList != -1) {
         glDeleteLists(static_cast<GLuint>(displayList), 1);
         displayList = -1;
     }
+}
+
+void TriangleGroup::compile() {
+    if (positions == nullptr) {
+        return;  // the client copies are gone; the list made from them stays
+    }
+    deleteLists();
+    if (vertexCount > 3 * kPieceTriangles) {
+        for (int first = 0; first < vertexCount; first += 3 * kPieceTriangles) {
+            const int count = std::min(3 * kPieceTriangles, vertexCount - first);
+            const GLuint list = glGenLists(1);
+            if (list == 0) {
+                deleteLists();
+                break;  // compiled whole below, or not at all
+            }
+            Piece piece{first, count, list, positions[first], positions[first]};
+            for (int v = first; v < first + count; ++v) {
+                piece.low.x = std::min(piece.low.x, positions[v].x);
+                piece.low.y = std::min(piece.low.y, positions[v].y);
+                piece.low.z = std::min(piece.low.z, positions[v].z);
+                piece.high.x = std::max(piece.high.x, positions[v].x);
+                piece.high.y = std::max(piece.high.y, positions[v].y);
+                piece.high.z = std::max(piece.high.z, positions[v].z);
+            }
+            pieces.push_back(piece);
+            glNewList(list, GL_COMPILE);
+            emitImmediate(first, count);
+            glEndList();
+        }
+        lastNormal = normals[vertexCount - 1];
+        lastTexCoord = texCoords[vertexCount - 1];
+    }
     GLuint list = glGenLists(1);
     if (list == 0) {
+        deleteLists();
         return;  // no list: the draw takes the immediate path
     }
     displayList = static_cast<int>(list);
     glNewList(list, GL_COMPILE);
-    emitImmediate(false);
+    if (pieces.empty()) {
+        emitImmediate(false);
+    } else {
+        for (const Piece& piece : pieces) {
+            glCallList(piece.list);
+        }
+    }
     glEndList();
+}
+
+ClipTransform makeClipTransform(const float projection[16], const float modelview[16]) {
+    ClipTransform t{};
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0, mag = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                const double a = projection[k * 4 + row], b = modelview[col * 4 + k];
+                sum += a * b;
+                mag += std::fabs(a) * std::fabs(b);
+            }
+            t.m[col * 4 + row] = sum;
+            t.magnitude[col * 4 + row] = mag;
+        }
+    }
+    return t;
+}
+
+bool boxOutsideClipVolume(const ClipTransform& t, const Vector3& low, const Vector3& high) {
+    constexpr double kMargin = 1e-4;  // relative to the magnitudes of the terms
+    unsigned outsideAll = 0x3Fu;      // bit 2r: coordinate r above +w, bit 2r+1: below -w
+    for (int corner = 0; corner < 8 && outsideAll != 0; ++corner) {
+        const double v[4] = {(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                             (corner & 4) ? high.z : low.z, 1.0};
+        double c[4], mag[4];
+        for (int row = 0; row < 4; ++row) {
+            c[row] = 0.0;
+            mag[row] = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                c[row] += t.m[k * 4 + row] * v[k];
+                mag[row] += t.magnitude[k * 4 + row] * std::fabs(v[k]);
+            }
+        }
+        unsigned outside = 0;
+        for (int row = 0; row < 3; ++row) {
+            const double slack = kMargin * (mag[row] + mag[3]);
+            if (c[row] - c[3] > slack) outside |= 1u << (2 * row);
+            if (-c[row] - c[3] > slack) outside |= 1u << (2 * row + 1);
+        }
+        outsideAll &= outside;
+    }
+    return outsideAll != 0;
+}
+
+void TriangleGroup::callLists() const {
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (pieces.empty() || compiling != 0) {
+        glCallList(static_cast<GLuint>(displayList));  // a list being built keeps the whole group
+        return;
+    }
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const ClipTransform t = makeClipTransform(projection, modelview);
+    bool lastDrawn = false;
+    for (const Piece& piece : pieces) {
+        lastDrawn = !boxOutsideClipVolume(t, piece.low, piece.high);
+        if (lastDrawn) {
+            glCallList(piece.list);
+        }
+    }
+    if (!lastDrawn) {
+        glNormal3fv(&lastNormal.x);
+        if (hasTexCoords) {
+            glTexCoord2fv(&lastTexCoord.x);
+        }
+    }
 }
 
 void TriangleGroup::dropClientCopies() {
@@ -107,7 +233,7 @@ void TriangleGroup::draw() {
         }
     }
     if (displayList != -1) {
-        glCallList(static_cast<GLuint>(displayList));
+        callLists();
     } else {
         emitImmediate(true);
     }
@@ -131,12 +257,11 @@ void TransparentTriangleGroup::draw() {
         material->apply(0);
     }
     if (displayList != -1) {
-        const GLuint list = static_cast<GLuint>(displayList);
         if (material == nullptr || material->twoSidedAlpha == 0) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             glDepthMask(GL_FALSE);
-            glCallList(list);
+            callLists();
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         } else {
@@ -144,9 +269,9 @@ void TransparentTriangleGroup::draw() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             glCullFace(GL_FRONT);
-            glCallList(list);
+            callLists();
             glCullFace(GL_BACK);
-            glCallList(list);
+            callLists();
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }

@@ -3,6 +3,8 @@
 // material's state. TransparentTriangleGroup draws blended without depth writes.
 #pragma once
 
+#include <vector>
+
 #include "math/Vector3.h"
 
 class Material;
@@ -61,6 +63,9 @@ public:
     int clearSpare() override;
     // Builds the display list; a second call replaces the first list. After
     // dropClientCopies there is nothing to build from and the list stays.
+    // A group of more than kPieceTriangles triangles is compiled as pieces of
+    // consecutive triangles, each in a list of its own; displayList then calls
+    // the pieces in order, so it draws exactly what one list would.
     void compile() override;
     // Frees positions, normals and texture coordinates once the display list
     // holds them (a group without a list keeps them for its immediate draw).
@@ -74,9 +79,47 @@ public:
     int vertexCount;     // 3n
     int triangleCount_;  // n
 
+    // A run of consecutive triangles with its own display list and the box of
+    // its positions in mesh space.
+    struct Piece {
+        int firstVertex;
+        int vertexCount;
+        unsigned int list;
+        Vector3 low;
+        Vector3 high;
+    };
+    static constexpr int kPieceTriangles = 256;
+    std::vector<Piece> pieces;  // empty: the group is one list
+
 protected:
     void emitImmediate(bool multiTexCoord) const;
+    void emitImmediate(int firstVertex, int count) const;
+    void deleteLists();
+    // Replays the group's geometry: the whole list, or only the pieces that
+    // can reach the clip volume under the current matrices. Skipped pieces
+    // would have been clipped away entirely, so the picture is the same; the
+    // current normal and texture coordinate are left as the whole list leaves
+    // them.
+    void callLists() const;
+
+    Vector3 lastNormal;    // of the last vertex, as the list leaves it current
+    Vector3 lastTexCoord;
 };
+
+// Projection x modelview in double, with the same product of magnitudes,
+// which bounds the rounding of any float evaluation of the clip coordinates.
+struct ClipTransform {
+    double m[16];          // column-major, as OpenGL gives matrices
+    double magnitude[16];  // |projection| x |modelview|
+};
+ClipTransform makeClipTransform(const float projection[16], const float modelview[16]);
+
+// True when every corner of the box [low, high] lies beyond one and the same
+// clip plane (x, y or z beyond +w or -w) by more than any rounding could
+// account for: every triangle inside the box is then clipped away whole. A
+// box touching the clip volume, or with a non-finite coordinate, is never
+// outside.
+bool boxOutsideClipVolume(const ClipTransform& t, const Vector3& low, const Vector3& high);
 
 // Shares TriangleGroup's arrays, setters and compile; blended draw of its own.
 class TransparentTriangleGroup : public TriangleGroup {

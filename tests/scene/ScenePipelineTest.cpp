@@ -2,6 +2,7 @@
 // the passes, and the light set-up, on scenes built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -589,5 +590,140 @@ TEST(SceneTriangleGroup, DroppedClientCopiesLeaveTheListDrawingTheSame) {
     glColor4f(1, 1, 1, 1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A perspective projection looking down -z, near 1, far 100, 90 degrees wide:
+// the side planes are x = +-z and y = +-z.
+const float kFrustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -101.0f / 99.0f, -1, 0, 0, -200.0f / 99.0f, 0};
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+TEST(SceneTriangleGroup, BoxOutsideClipVolume) {
+    const float shiftedRight[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 20, 0, 0, 1};
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        const float* modelview;
+        Vector3 low, high;
+        bool outside;
+    } cases[] = {
+        {"in front", kIdentity, {-1, -1, -11}, {1, 1, -9}, false},
+        {"beyond the right plane", kIdentity, {10.5f, -1, -10}, {12, 1, -10}, true},
+        {"touching the right plane", kIdentity, {10, -1, -10}, {12, 1, -10}, false},
+        {"straddling the right plane", kIdentity, {9, -1, -10}, {12, 1, -10}, false},
+        {"beyond the left plane", kIdentity, {-12, -1, -10}, {-10.5f, 1, -10}, true},
+        {"above the top plane", kIdentity, {-1, 10.5f, -10}, {1, 12, -10}, true},
+        {"behind the eye", kIdentity, {-1, -1, 1}, {1, 1, 5}, true},
+        {"through the eye", kIdentity, {-1, -1, -5}, {1, 1, 5}, false},
+        {"beyond the far plane", kIdentity, {-1, -1, -300}, {1, 1, -110}, true},
+        {"outside each plane but none wholly", kIdentity, {-50, -50, -20}, {50, 50, -19}, false},
+        {"moved out by the modelview", shiftedRight, {-1, -1, -10}, {1, 1, -10}, true},
+        {"not a number", kIdentity, {nan, 10.5f, -10}, {12, 12, -10}, false},
+    };
+    for (const Case& c : cases) {
+        const ClipTransform t = makeClipTransform(kFrustum, c.modelview);
+        EXPECT_EQ(boxOutsideClipVolume(t, c.low, c.high), c.outside) << c.what;
+    }
+}
+
+// A group large enough for four pieces, one row of small triangles per piece:
+// the first and last rows lie wholly outside the view, the third crosses its
+// right edge. Drawn piece by piece it must give the whole list's picture and
+// leave the same current normal and texture coordinate.
+TEST(SceneTriangleGroup, PiecesOutsideTheViewLeaveThePictureAndCurrentValues) {
+    ZZ_REQUIRE_GL();
+    MeshNode node("m", "");
+    node.update(0, g_matIdentity);
+    const int n = 3 * TriangleGroup::kPieceTriangles + 100;
+    TriangleGroup g(n);
+    g.node = &node;
+    g.hasTexCoords = true;
+    const float rowStart[4] = {-40, -8, 0, 25};
+    const float rowWidth[4] = {15, 8, 14, 15};
+    for (int t = 0; t < n; ++t) {
+        const int row = std::min(t / TriangleGroup::kPieceTriangles, 3);
+        const int inRow = t - row * TriangleGroup::kPieceTriangles;
+        const float x = rowStart[row] + rowWidth[row] * static_cast<float>(inRow % 32) / 32.0f;
+        const float y = -6.0f + 12.0f * static_cast<float>(inRow / 32) / 8.0f;
+        const Vector3 corners[3] = {Vector3(x, y, 0), Vector3(x + 0.4f, y, 0), Vector3(x, y + 0.5f, 0)};
+        for (int k = 0; k < 3; ++k) {
+            const int v = 3 * t + k;
+            g.setPosition(v, corners[k]);
+            g.setNormal(v, Vector3(0.001f * static_cast<float>(v), 1, 0));
+            g.setTexCoord(v, Vector3(static_cast<float>(v), 0.5f, 0));
+        }
+    }
+    g.compile();
+    ASSERT_EQ(g.pieces.size(), 4u);
+    ASSERT_NE(g.displayList, -1);
+
+    glViewport(0, 0, testgl::kWidth, testgl::kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(kFrustum);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -10);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const ClipTransform t = makeClipTransform(projection, modelview);
+    const bool expectedOutside[4] = {true, false, false, true};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(boxOutsideClipVolume(t, g.pieces[p].low, g.pieces[p].high), expectedOutside[p]) << "piece " << p;
+    }
+
+    struct Result {
+        std::vector<uint8_t> pixels;
+        GLfloat normal[3] = {};
+        GLfloat texCoord[4] = {};
+    };
+    auto drawn = [&](bool wholeList) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 0, 1);
+        glTexCoord2f(-1, -1);
+        if (wholeList) {
+            glPushMatrix();
+            glMultMatrixf(node.glMatrix);
+            glCallList(static_cast<GLuint>(g.displayList));
+            glPopMatrix();
+        } else {
+            glDisable(GL_CULL_FACE);  // no material: the draw leaves culling alone
+            g.draw();
+        }
+        Result r;
+        r.pixels.resize(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
+        glFinish();
+        glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, r.pixels.data());
+        glGetFloatv(GL_CURRENT_NORMAL, r.normal);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, r.texCoord);
+        return r;
+    };
+    glDisable(GL_CULL_FACE);
+    const Result whole = drawn(true);
+    const Result pieces = drawn(false);
+    size_t lit = 0;
+    for (size_t i = 0; i < whole.pixels.size(); i += 4) lit += whole.pixels[i] != 0;
+    EXPECT_GT(lit, 1000u) << "the middle rows are on screen";
+    EXPECT_TRUE(whole.pixels == pieces.pixels);
+    for (int i = 0; i < 4; ++i) {
+        if (i < 3) {
+            EXPECT_EQ(pieces.normal[i], whole.normal[i]) << i;
+        }
+        EXPECT_EQ(pieces.texCoord[i], whole.texCoord[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(whole.texCoord[0], static_cast<float>(3 * n - 1)) << "the list leaves its last vertex current";
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
