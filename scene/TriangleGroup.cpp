@@ -27,9 +27,6 @@ TriangleGroup::TriangleGroup(int triangleCount)
 }
 
 TriangleGroup::~TriangleGroup() {
-    for (const Piece& piece : pieces) {
-        glDeleteLists(piece.list, 1);
-    }
     delete[] texCoords;
     delete[] positions;
     delete[] faces;
@@ -72,73 +69,35 @@ void TriangleGroup::emitImmediate(bool multiTexCoord) const {
     glEnd();
 }
 
-void TriangleGroup::emitImmediate(int firstVertex, int count) const {
-    glBegin(GL_TRIANGLES);
-    for (int v = firstVertex; v < firstVertex + count; ++v) {
-        if (hasTexCoords) {
-            glTexCoord2fv(&texCoords[v].x);
-        }
-        glNormal3fv(&normals[v].x);
-        glVertex3fv(&positions[v].x);
-    }
-    glEnd();
-}
-
-void TriangleGroup::deleteLists() {
-    for (const Piece& piece : pieces) {
-        glDeleteLists(piece.list, 1);
-    }
-    pieces.clear();
-    if (displayList != -1) {
-        glDeleteLists(static_cast<GLuint>(displayList), 1);
-        displayList = -1;
-    }
-}
-
 void TriangleGroup::compile() {
     if (positions == nullptr) {
         return;  // the client copies are gone; the list made from them stays
     }
-    deleteLists();
-    if (vertexCount > 3 * kPieceTriangles) {
-        for (int first = 0; first < vertexCount; first += 3 * kPieceTriangles) {
-            const int count = std::min(3 * kPieceTriangles, vertexCount - first);
-            const GLuint list = glGenLists(1);
-            if (list == 0) {
-                deleteLists();
-                break;  // compiled whole below, or not at all
-            }
-            Piece piece{first, count, list, positions[first], positions[first]};
-            for (int v = first; v < first + count; ++v) {
-                piece.low.x = std::min(piece.low.x, positions[v].x);
-                piece.low.y = std::min(piece.low.y, positions[v].y);
-                piece.low.z = std::min(piece.low.z, positions[v].z);
-                piece.high.x = std::max(piece.high.x, positions[v].x);
-                piece.high.y = std::max(piece.high.y, positions[v].y);
-                piece.high.z = std::max(piece.high.z, positions[v].z);
-            }
-            pieces.push_back(piece);
-            glNewList(list, GL_COMPILE);
-            emitImmediate(first, count);
-            glEndList();
+    if (displayList != -1) {
+        glDeleteLists(static_cast<GLuint>(displayList), 1);
+        displayList = -1;
+    }
+    hasBox = vertexCount > 0;
+    if (hasBox) {
+        boxLow = boxHigh = positions[0];
+        for (int v = 1; v < vertexCount; ++v) {
+            boxLow.x = std::min(boxLow.x, positions[v].x);
+            boxLow.y = std::min(boxLow.y, positions[v].y);
+            boxLow.z = std::min(boxLow.z, positions[v].z);
+            boxHigh.x = std::max(boxHigh.x, positions[v].x);
+            boxHigh.y = std::max(boxHigh.y, positions[v].y);
+            boxHigh.z = std::max(boxHigh.z, positions[v].z);
         }
         lastNormal = normals[vertexCount - 1];
         lastTexCoord = texCoords[vertexCount - 1];
     }
     GLuint list = glGenLists(1);
     if (list == 0) {
-        deleteLists();
         return;  // no list: the draw takes the immediate path
     }
     displayList = static_cast<int>(list);
     glNewList(list, GL_COMPILE);
-    if (pieces.empty()) {
-        emitImmediate(false);
-    } else {
-        for (const Piece& piece : pieces) {
-            glCallList(piece.list);
-        }
-    }
+    emitImmediate(false);
     glEndList();
 }
 
@@ -185,30 +144,24 @@ bool boxOutsideClipVolume(const ClipTransform& t, const Vector3& low, const Vect
     return outsideAll != 0;
 }
 
-void TriangleGroup::callLists() const {
+void TriangleGroup::callList() const {
     GLint compiling = 0;
     glGetIntegerv(GL_LIST_INDEX, &compiling);
-    if (pieces.empty() || compiling != 0) {
-        glCallList(static_cast<GLuint>(displayList));  // a list being built keeps the whole group
-        return;
-    }
-    GLfloat projection[16], modelview[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    const ClipTransform t = makeClipTransform(projection, modelview);
-    bool lastDrawn = false;
-    for (const Piece& piece : pieces) {
-        lastDrawn = !boxOutsideClipVolume(t, piece.low, piece.high);
-        if (lastDrawn) {
-            glCallList(piece.list);
+    if (hasBox && compiling == 0) {
+        GLfloat projection[16], modelview[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        if (boxOutsideClipVolume(makeClipTransform(projection, modelview), boxLow, boxHigh)) {
+            // Nothing of the group can reach the picture; leave OpenGL's current
+            // normal and texture coordinate as the list would have.
+            glNormal3fv(&lastNormal.x);
+            if (hasTexCoords) {
+                glTexCoord2fv(&lastTexCoord.x);
+            }
+            return;
         }
     }
-    if (!lastDrawn) {
-        glNormal3fv(&lastNormal.x);
-        if (hasTexCoords) {
-            glTexCoord2fv(&lastTexCoord.x);
-        }
-    }
+    glCallList(static_cast<GLuint>(displayList));  // a list being built keeps the whole group
 }
 
 void TriangleGroup::dropClientCopies() {
@@ -233,7 +186,7 @@ void TriangleGroup::draw() {
         }
     }
     if (displayList != -1) {
-        callLists();
+        callList();
     } else {
         emitImmediate(true);
     }
@@ -261,7 +214,7 @@ void TransparentTriangleGroup::draw() {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             glDepthMask(GL_FALSE);
-            callLists();
+            callList();
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         } else {
@@ -269,9 +222,9 @@ void TransparentTriangleGroup::draw() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
             glCullFace(GL_FRONT);
-            callLists();
+            callList();
             glCullFace(GL_BACK);
-            callLists();
+            callList();
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }

@@ -3,8 +3,6 @@
 // material's state. TransparentTriangleGroup draws blended without depth writes.
 #pragma once
 
-#include <vector>
-
 #include "math/Vector3.h"
 
 class Material;
@@ -63,9 +61,7 @@ public:
     int clearSpare() override;
     // Builds the display list; a second call replaces the first list. After
     // dropClientCopies there is nothing to build from and the list stays.
-    // A group of more than kPieceTriangles triangles is compiled as pieces of
-    // consecutive triangles, each in a list of its own; displayList then calls
-    // the pieces in order, so it draws exactly what one list would.
+    // Also keeps the box of the positions, for the draw's clip test.
     void compile() override;
     // Frees positions, normals and texture coordinates once the display list
     // holds them (a group without a list keeps them for its immediate draw).
@@ -79,28 +75,17 @@ public:
     int vertexCount;     // 3n
     int triangleCount_;  // n
 
-    // A run of consecutive triangles with its own display list and the box of
-    // its positions in mesh space.
-    struct Piece {
-        int firstVertex;
-        int vertexCount;
-        unsigned int list;
-        Vector3 low;
-        Vector3 high;
-    };
-    static constexpr int kPieceTriangles = 256;
-    std::vector<Piece> pieces;  // empty: the group is one list
+    bool hasBox = false;   // box and last values known (compiled, vertices)
+    Vector3 boxLow;        // of the positions, mesh space
+    Vector3 boxHigh;
 
 protected:
     void emitImmediate(bool multiTexCoord) const;
-    void emitImmediate(int firstVertex, int count) const;
-    void deleteLists();
-    // Replays the group's geometry: the whole list, or only the pieces that
-    // can reach the clip volume under the current matrices. Skipped pieces
-    // would have been clipped away entirely, so the picture is the same; the
-    // current normal and texture coordinate are left as the whole list leaves
-    // them.
-    void callLists() const;
+    // Replays the display list, or leaves it out when the group's box lies
+    // wholly outside the clip volume under the current matrices: every triangle
+    // would be clipped away, so the picture is the same. The current normal and
+    // texture coordinate are then left as the list leaves them.
+    void callList() const;
 
     Vector3 lastNormal;    // of the last vertex, as the list leaves it current
     Vector3 lastTexCoord;

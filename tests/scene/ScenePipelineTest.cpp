@@ -626,36 +626,36 @@ TEST(SceneTriangleGroup, BoxOutsideClipVolume) {
     }
 }
 
-// A group large enough for four pieces, one row of small triangles per piece:
-// the first and last rows lie wholly outside the view, the third crosses its
-// right edge. Drawn piece by piece it must give the whole list's picture and
-// leave the same current normal and texture coordinate.
-TEST(SceneTriangleGroup, PiecesOutsideTheViewLeaveThePictureAndCurrentValues) {
+// Two groups of small triangles, one row across the right edge of the view
+// and one wholly beyond it. Drawn through the clip test they must give the
+// picture of their lists and leave the same current normal and texture
+// coordinate.
+TEST(SceneTriangleGroup, GroupOutsideTheViewLeavesThePictureAndCurrentValues) {
     ZZ_REQUIRE_GL();
     MeshNode node("m", "");
     node.update(0, g_matIdentity);
-    const int n = 3 * TriangleGroup::kPieceTriangles + 100;
-    TriangleGroup g(n);
-    g.node = &node;
-    g.hasTexCoords = true;
-    const float rowStart[4] = {-40, -8, 0, 25};
-    const float rowWidth[4] = {15, 8, 14, 15};
-    for (int t = 0; t < n; ++t) {
-        const int row = std::min(t / TriangleGroup::kPieceTriangles, 3);
-        const int inRow = t - row * TriangleGroup::kPieceTriangles;
-        const float x = rowStart[row] + rowWidth[row] * static_cast<float>(inRow % 32) / 32.0f;
-        const float y = -6.0f + 12.0f * static_cast<float>(inRow / 32) / 8.0f;
-        const Vector3 corners[3] = {Vector3(x, y, 0), Vector3(x + 0.4f, y, 0), Vector3(x, y + 0.5f, 0)};
-        for (int k = 0; k < 3; ++k) {
-            const int v = 3 * t + k;
-            g.setPosition(v, corners[k]);
-            g.setNormal(v, Vector3(0.001f * static_cast<float>(v), 1, 0));
-            g.setTexCoord(v, Vector3(static_cast<float>(v), 0.5f, 0));
+    const int n = 256;
+    TriangleGroup across(n), beyond(n);
+    auto fill = [&](TriangleGroup& g, float x0, float width) {
+        g.node = &node;
+        g.hasTexCoords = true;
+        for (int t = 0; t < n; ++t) {
+            const float x = x0 + width * static_cast<float>(t % 32) / 32.0f;
+            const float y = -6.0f + 12.0f * static_cast<float>(t / 32) / 8.0f;
+            const Vector3 corners[3] = {Vector3(x, y, 0), Vector3(x + 0.4f, y, 0), Vector3(x, y + 0.5f, 0)};
+            for (int k = 0; k < 3; ++k) {
+                const int v = 3 * t + k;
+                g.setPosition(v, corners[k]);
+                g.setNormal(v, Vector3(0.001f * (x0 + static_cast<float>(v)), 1, 0));
+                g.setTexCoord(v, Vector3(x0 + static_cast<float>(v), 0.5f, 0));
+            }
         }
-    }
-    g.compile();
-    ASSERT_EQ(g.pieces.size(), 4u);
-    ASSERT_NE(g.displayList, -1);
+        g.compile();
+    };
+    fill(across, 0, 14);   // the view ends at x = 10
+    fill(beyond, 25, 15);
+    ASSERT_NE(across.displayList, -1);
+    ASSERT_NE(beyond.displayList, -1);
 
     glViewport(0, 0, testgl::kWidth, testgl::kHeight);
     glMatrixMode(GL_PROJECTION);
@@ -666,34 +666,34 @@ TEST(SceneTriangleGroup, PiecesOutsideTheViewLeaveThePictureAndCurrentValues) {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // no material: the draws leave culling alone
     glColor4f(1, 1, 1, 1);
     GLfloat projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     const ClipTransform t = makeClipTransform(projection, modelview);
-    const bool expectedOutside[4] = {true, false, false, true};
-    for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(boxOutsideClipVolume(t, g.pieces[p].low, g.pieces[p].high), expectedOutside[p]) << "piece " << p;
-    }
+    EXPECT_FALSE(boxOutsideClipVolume(t, across.boxLow, across.boxHigh));
+    EXPECT_TRUE(boxOutsideClipVolume(t, beyond.boxLow, beyond.boxHigh));
 
     struct Result {
         std::vector<uint8_t> pixels;
         GLfloat normal[3] = {};
         GLfloat texCoord[4] = {};
     };
-    auto drawn = [&](bool wholeList) {
+    auto drawn = [&](bool lists) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glNormal3f(0, 0, 1);
         glTexCoord2f(-1, -1);
-        if (wholeList) {
-            glPushMatrix();
-            glMultMatrixf(node.glMatrix);
-            glCallList(static_cast<GLuint>(g.displayList));
-            glPopMatrix();
-        } else {
-            glDisable(GL_CULL_FACE);  // no material: the draw leaves culling alone
-            g.draw();
+        for (TriangleGroup* g : {&across, &beyond}) {
+            if (lists) {
+                glPushMatrix();
+                glMultMatrixf(node.glMatrix);
+                glCallList(static_cast<GLuint>(g->displayList));
+                glPopMatrix();
+            } else {
+                g->draw();
+            }
         }
         Result r;
         r.pixels.resize(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
@@ -703,20 +703,19 @@ TEST(SceneTriangleGroup, PiecesOutsideTheViewLeaveThePictureAndCurrentValues) {
         glGetFloatv(GL_CURRENT_TEXTURE_COORDS, r.texCoord);
         return r;
     };
-    glDisable(GL_CULL_FACE);
-    const Result whole = drawn(true);
-    const Result pieces = drawn(false);
+    const Result lists = drawn(true);
+    const Result tested = drawn(false);
     size_t lit = 0;
-    for (size_t i = 0; i < whole.pixels.size(); i += 4) lit += whole.pixels[i] != 0;
-    EXPECT_GT(lit, 1000u) << "the middle rows are on screen";
-    EXPECT_TRUE(whole.pixels == pieces.pixels);
+    for (size_t i = 0; i < lists.pixels.size(); i += 4) lit += lists.pixels[i] != 0;
+    EXPECT_GT(lit, 1000u) << "the first row is on screen";
+    EXPECT_TRUE(lists.pixels == tested.pixels);
     for (int i = 0; i < 4; ++i) {
         if (i < 3) {
-            EXPECT_EQ(pieces.normal[i], whole.normal[i]) << i;
+            EXPECT_EQ(tested.normal[i], lists.normal[i]) << i;
         }
-        EXPECT_EQ(pieces.texCoord[i], whole.texCoord[i]) << i;
+        EXPECT_EQ(tested.texCoord[i], lists.texCoord[i]) << i;
     }
-    EXPECT_FLOAT_EQ(whole.texCoord[0], static_cast<float>(3 * n - 1)) << "the list leaves its last vertex current";
+    EXPECT_FLOAT_EQ(lists.texCoord[0], 25.0f + static_cast<float>(3 * n - 1)) << "the last list leaves its last vertex";
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
