@@ -145,7 +145,7 @@ bool boxOutsideClipVolume(const ClipTransform& t, const Vector3& low, const Vect
 }
 
 void TriangleGroup::callList() const {
-    GLint compiling = 0;
+    GLint compiling = 0;  // a list being built takes the whole group, whatever the view
     glGetIntegerv(GL_LIST_INDEX, &compiling);
     if (hasBox && compiling == 0) {
         GLfloat projection[16], modelview[16];
@@ -161,7 +161,7 @@ void TriangleGroup::callList() const {
             return;
         }
     }
-    glCallList(static_cast<GLuint>(displayList));  // a list being built keeps the whole group
+    glCallList(static_cast<GLuint>(displayList));
 }
 
 void TriangleGroup::dropClientCopies() {
