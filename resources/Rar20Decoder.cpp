@@ -45,6 +45,47 @@ constexpr int kRefillCodeLengths = 8187;
 // A flush is due when decoding comes this close to unflushed data (> longest match).
 constexpr uint32_t kFlushMargin = 270;
 
+// Bit input of the runs: `bp` is the bit position in the input buffer
+// (8 x inPos + inBit); the 16 bits there come from a big-endian load of four
+// bytes (the buffer's zero tail keeps the fourth inside it).
+RAR20_HOT_INLINE unsigned peekAt(const unsigned char* in, uint32_t bp) {
+    uint32_t v;
+    std::memcpy(&v, in + (bp >> 3), sizeof v);
+    v = __builtin_bswap32(v);
+    return static_cast<uint32_t>(v << (bp & 7)) >> 16;
+}
+
+// The length search for codes the quick table does not hold; returns what a
+// quick entry would: (length << 9) | symbol.
+__attribute__((noinline)) unsigned decodeLongAt(const DecodeTable& table, unsigned v) {
+    v &= 0xFFFE;
+    int len = 1;
+    while (len < 15 && v >= table.limits[len]) {
+        ++len;
+    }
+    int i = table.firstIndex[len] + static_cast<int>((v - table.limits[len - 1]) >> (16 - len));
+    if (i >= table.symbolCount) {
+        i = 0;
+    }
+    return static_cast<unsigned>(len) << 9 | table.symbols[i];
+}
+
+RAR20_HOT_INLINE unsigned decodeAt(const DecodeTable& table, const unsigned char* in, uint32_t& bp) {
+    const unsigned v = peekAt(in, bp);
+    unsigned quick = table.quick[v >> 6];
+    if (quick == 0) {
+        quick = decodeLongAt(table, v);
+    }
+    bp += quick >> 9;
+    return quick & 511;
+}
+
+RAR20_HOT_INLINE unsigned readBitsAt(const unsigned char* in, uint32_t& bp, unsigned n) {
+    const unsigned v = peekAt(in, bp) >> (16 - n);  // n <= 16; 0 bits read as 0
+    bp += n;
+    return v;
+}
+
 // n bytes through a temporary: the two stretches may overlap.
 template <size_t n>
 void copyBytes(unsigned char* to, const unsigned char* from) {
@@ -54,7 +95,6 @@ void copyBytes(unsigned char* to, const unsigned char* from) {
 }
 
 int signed8(int v) { return ((v & 0xFF) ^ 0x80) - 0x80; }
-int absInt(int v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
@@ -218,110 +258,273 @@ bool Rar20Decoder::readTables() {
     return true;
 }
 
-// Four ints side by side (GCC and Clang vector extension): the eight sums of
-// the four deltas are two additions.
-typedef int32_t Lanes __attribute__((vector_size(16)));
-typedef uint32_t UnsignedLanes __attribute__((vector_size(16)));
+namespace {
 
-RAR20_HOT_INLINE unsigned char Rar20Decoder::predictAudio(unsigned delta) {
-    AudioChannel& v = audioChannels[currentChannel];
-    const int lastDelta = v.lastDelta;
-    const Lanes d = {lastDelta, lastDelta - v.deltas[0], v.deltas[1], v.deltas[2]};
-    const int cd = channelDelta;
-    const int* k = v.weights;
-    int p = 8 * v.lastByte + k[0] * d[0] + k[1] * d[1] + k[2] * d[2] + k[3] * d[3] + k[4] * cd;
-    p = (p >> 3) & 0xFF;
-    const int c = p - static_cast<int>(delta);
-    const int e = signed8(static_cast<int>(delta)) * 8;
+// Eight 16-bit lanes side by side (GCC and Clang vector extension).
+typedef int16_t Lanes16 __attribute__((vector_size(16)));
 
-    const Lanes es = {e, e, e, e};
-    Lanes minus = es - d;
-    Lanes plus = es + d;
-    minus = (minus ^ (minus >> 31)) - (minus >> 31);  // absolute values
-    plus = (plus ^ (plus >> 31)) - (plus >> 31);
-    uint32_t* sums = v.errorSums;
-    UnsignedLanes sumsMinus, sumsPlus;
-    std::memcpy(&sumsMinus, sums, sizeof sumsMinus);
-    std::memcpy(&sumsPlus, sums + 4, sizeof sumsPlus);
-    sumsMinus += reinterpret_cast<const UnsignedLanes&>(minus);
-    sumsPlus += reinterpret_cast<const UnsignedLanes&>(plus);
-    std::memcpy(sums, &sumsMinus, sizeof sumsMinus);
-    std::memcpy(sums + 4, &sumsPlus, sizeof sumsPlus);
-    sums[8] += static_cast<uint32_t>(absInt(e));
-    sums[9] += static_cast<uint32_t>(absInt(e - cd));
-    sums[10] += static_cast<uint32_t>(absInt(e + cd));
-
-    std::memcpy(v.deltas, &d, sizeof v.deltas);
-    channelDelta = v.lastDelta = signed8(c - v.lastByte);
-    v.lastByte = c;
-
-    if ((++v.byteCount & 31) == 0) {
-        // The smallest sum in the order |e|, then for D1, D2, D3, D4 and
-        // channelDelta the difference and the sum; on a tie the first wins.
-        static constexpr int kSlot[11] = {8, 0, 4, 1, 5, 2, 6, 3, 7, 9, 10};
-        int best = 0;
-        uint32_t smallest = sums[kSlot[0]];
-        for (int i = 1; i < 11; ++i) {
-            if (sums[kSlot[i]] < smallest) {
-                smallest = sums[kSlot[i]];
-                best = i;
-            }
-        }
-        std::memset(sums, 0, sizeof(v.errorSums));
-        if (best != 0) {
-            int& weight = v.weights[(best - 1) / 2];
-            if (best & 1) {
-                if (weight >= -16) {
-                    --weight;
-                }
-            } else if (weight < 16) {
-                ++weight;
-            }
-        }
-    }
-    return static_cast<unsigned char>(c & 0xFF);
+Lanes16 loadLanes(const int16_t* p) {
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-RAR20_HOT_INLINE void Rar20Decoder::copyMatch(uint32_t length, uint32_t distance) {
-    uint32_t dst = decodePos;
-    uint32_t src = (dst - distance) & kWindowMask;
-    if (dst + length < kWindowSize && src + length <= kWindowSize) {
-        unsigned char* d = window + dst;
+Lanes16 absLanes(Lanes16 v) {
+    const Lanes16 sign = v >> 15;
+    return (v ^ sign) - sign;
+}
+
+// The end of a channel's stretch of 32 bytes: the eleven error sums of the
+// stretch, in the order |e|, then for D1, D2, D3, D4 and channelDelta the
+// difference and the sum; the smallest (on a tie the first) moves one weight.
+// |e +- D| is at most 1024 + 255, so a lane of four terms and a sum of all 32
+// fit 16 unsigned bits.
+__attribute__((noinline)) void endAudioStretch(AudioChannel& v) {
+    Lanes16 acc[11] = {};
+    for (int i = 0; i < 32; i += 8) {
+        const Lanes16 s = loadLanes(v.symbols + i);
+        const Lanes16 e = ((s ^ 0x80) - 0x80) * 8;  // the symbol as a signed byte, times 8
+        const Lanes16 d1 = loadLanes(v.recentD1 + i + 3);
+        const Lanes16 d1b = loadLanes(v.recentD1 + i + 2);
+        const Lanes16 d1c = loadLanes(v.recentD1 + i + 1);
+        const Lanes16 d1d = loadLanes(v.recentD1 + i);
+        const Lanes16 d2 = d1 - d1b;
+        const Lanes16 d3 = d1b - d1c;
+        const Lanes16 d4 = d1c - d1d;
+        const Lanes16 cd = loadLanes(v.channelDeltas + i);
+        acc[0] += absLanes(e);
+        acc[1] += absLanes(e - d1);
+        acc[2] += absLanes(e + d1);
+        acc[3] += absLanes(e - d2);
+        acc[4] += absLanes(e + d2);
+        acc[5] += absLanes(e - d3);
+        acc[6] += absLanes(e + d3);
+        acc[7] += absLanes(e - d4);
+        acc[8] += absLanes(e + d4);
+        acc[9] += absLanes(e - cd);
+        acc[10] += absLanes(e + cd);
+    }
+    int best = 0;
+    unsigned smallest = 0;
+    for (int k = 0; k < 11; ++k) {
+        uint16_t lanes[8];
+        std::memcpy(lanes, &acc[k], sizeof lanes);
+        unsigned sum = 0;
+        for (int l = 0; l < 8; ++l) {
+            sum += lanes[l];
+        }
+        if (k == 0 || sum < smallest) {
+            smallest = sum;
+            best = k;
+        }
+    }
+    if (best != 0) {
+        int& weight = v.weights[(best - 1) / 2];
+        if (best & 1) {
+            if (weight >= -16) {
+                --weight;
+            }
+        } else if (weight < 16) {
+            ++weight;
+        }
+        const int* k = v.weights;
+        v.coefficients[0] = k[0] + k[1];
+        v.coefficients[1] = k[2] - k[1];
+        v.coefficients[2] = k[3] - k[2];
+        v.coefficients[3] = -k[3];
+        v.coefficients[4] = k[4];
+    }
+    // D1 of the last three bytes leads the next stretch.
+    std::memcpy(v.recentD1, v.recentD1 + 32, 3 * sizeof v.recentD1[0]);
+}
+
+}  // namespace
+
+// Audio bytes while no check is due: `quietEnd` and `remaining` bound the
+// bytes, `quietIn` the input (a symbol takes at most 15 bits).
+bool Rar20Decoder::decodeAudioRun(uint32_t& posRef, uint32_t quietEnd, int quietIn) {
+    const uint32_t pos = posRef;
+    uint32_t bp = static_cast<uint32_t>(inPos) * 8 + static_cast<uint32_t>(inBit);
+    const uint32_t bitLimit = static_cast<uint32_t>(quietIn + 1) * 8;
+    if (bp >= bitLimit || remaining < 0) {
+        return false;
+    }
+    uint32_t count = quietEnd - pos;
+    if (static_cast<uint64_t>(remaining) < count) {
+        count = static_cast<uint32_t>(remaining) + 1;
+    }
+    const uint32_t bySymbols = (bitLimit - 1 - bp) / 15 + 1;
+    if (bySymbols < count) {
+        count = bySymbols;
+    }
+
+    unsigned char* const start = window + pos;
+    unsigned char* const end = start + count;
+    unsigned char* out = start;
+    const unsigned char* const in = inBuffer;
+    // The channel's record and table advance together, back to the first
+    // after the last.
+    AudioChannel* v = audioChannels + currentChannel;
+    const DecodeTable* table = audioTables + currentChannel;
+    AudioChannel* const lastChannel = audioChannels + channelCount - 1;
+    int cd = channelDelta;
+    bool tables = false;
+    for (; out < end; ++out) {
+        const unsigned s = decodeAt(*table, in, bp);
+        if (s == 256) {
+            tables = true;
+            break;
+        }
+        // D1 is the channel's last delta; D2..D4 are differences of the D1 of
+        // this byte and the three before it, which the coefficients account for.
+        const int d1 = v->lastDelta;
+        const int lastByte = v->lastByte;
+        const uint32_t n = v->byteCount;
+        int16_t* const recent = v->recentD1 + (n & 31);
+        const int* k = v->coefficients;
+        const int p = 8 * lastByte + k[0] * d1 + k[1] * recent[2] + k[2] * recent[1] + k[3] * recent[0] + k[4] * cd;
+        recent[3] = static_cast<int16_t>(d1);
+        v->symbols[n & 31] = static_cast<int16_t>(s);
+        v->channelDeltas[n & 31] = static_cast<int16_t>(cd);
+        const int c = ((p >> 3) & 0xFF) - static_cast<int>(s);
+        cd = signed8(c - lastByte);
+        v->lastDelta = cd;
+        v->lastByte = c;
+        v->byteCount = n + 1;
+        *out = static_cast<unsigned char>(c);
+        if (((n + 1) & 31) == 0) {
+            endAudioStretch(*v);
+        }
+        if (v == lastChannel) {
+            v = audioChannels;
+            table = audioTables;
+        } else {
+            ++v;
+            ++table;
+        }
+    }
+    const uint32_t done = static_cast<uint32_t>(out - start);
+    posRef = pos + done;
+    remaining -= done;
+    currentChannel = static_cast<int>(v - audioChannels);
+    channelDelta = cd;
+    inPos = static_cast<int>(bp >> 3);
+    inBit = static_cast<int>(bp & 7);
+    return tables;
+}
+
+// Copies a match to `pos`; returns the position after it (masked).
+RAR20_HOT_INLINE uint32_t Rar20Decoder::copyMatch(uint32_t pos, uint32_t length, uint32_t distance) {
+    const uint32_t src = (pos - distance) & kWindowMask;
+    if (pos + length < kWindowSize && src + length <= kWindowSize) {
+        unsigned char* d = window + pos;
         const unsigned char* from = window + src;
-        if (distance >= 8 && length >= 2 && (src < dst || src >= dst + length)) {
-            // Eight bytes at a time give what the byte-by-byte copy gives when
-            // the source lies at least eight bytes behind (or clear of) the
+        if (distance >= 8 && length >= 2 && (src < pos || src >= pos + length)) {
+            // Chunks in increasing order give what the byte-by-byte copy gives
+            // when the source lies at least a chunk behind (or clear of) the
             // destination: each chunk reads only bytes that earlier chunks have
             // finished, and the last chunk, which may overlap the one before,
             // writes the same values again where it does.
-            if (length >= 8) {
+            if (length <= 16) {
+                if (length >= 8) {
+                    copyBytes<8>(d, from);
+                    copyBytes<8>(d + length - 8, from + length - 8);
+                } else if (length >= 4) {
+                    copyBytes<4>(d, from);
+                    copyBytes<4>(d + length - 4, from + length - 4);
+                } else {
+                    copyBytes<2>(d, from);
+                    copyBytes<2>(d + length - 2, from + length - 2);
+                }
+            } else if (distance >= 16) {
+                for (uint32_t i = 0; i + 16 < length; i += 16) {
+                    copyBytes<16>(d + i, from + i);
+                }
+                copyBytes<16>(d + length - 16, from + length - 16);
+            } else {
                 for (uint32_t i = 0; i + 8 < length; i += 8) {
                     copyBytes<8>(d + i, from + i);
                 }
                 copyBytes<8>(d + length - 8, from + length - 8);
-            } else if (length >= 4) {
-                copyBytes<4>(d, from);
-                copyBytes<4>(d + length - 4, from + length - 4);
-            } else {
-                copyBytes<2>(d, from);
-                copyBytes<2>(d + length - 2, from + length - 2);
             }
         } else {
             for (uint32_t i = 0; i < length; ++i) {
                 d[i] = from[i];
             }
         }
-        decodePos = dst + length;
-        return;
+        return pos + length;
     }
+    uint32_t dst = pos;
     for (uint32_t i = 0; i < length; ++i) {
         window[dst] = window[(dst - distance) & kWindowMask];
         dst = (dst + 1) & kWindowMask;
     }
-    if (dst < decodePos) {
+    if (dst < pos) {
         windowDirty = kWindowSize;  // wrapped
     }
-    decodePos = dst;
+    return dst;
+}
+
+// LZ symbols while no check is due: a symbol starting before `quietEnd` writes
+// inside the window and the unflushed gap; `quietIn` bounds the input. A copy
+// that wraps around the window sets quietEnd to 0.
+bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn) {
+    unsigned char* const w = window;
+    const unsigned char* const in = inBuffer;
+    uint32_t pos = posRef;
+    uint32_t bp = static_cast<uint32_t>(inPos) * 8 + static_cast<uint32_t>(inBit);
+    const uint32_t bitLimit = static_cast<uint32_t>(quietIn + 1) * 8;
+    const uint32_t end = quietEnd;
+    int64_t left = remaining;
+    bool tables = false;
+    while (pos < end && bp < bitLimit && left >= 0) {
+        const unsigned s = decodeAt(literalTable, in, bp);
+        if (s < 256) {
+            w[pos++] = static_cast<unsigned char>(s);
+            --left;
+            continue;
+        }
+        uint32_t length;
+        uint32_t distance;
+        if (s >= 270) {
+            const unsigned k = s - 270;
+            length = kLengthBase.base[k] + 3 + readBitsAt(in, bp, kLengthBits[k]);
+            const unsigned d = decodeAt(distanceTable, in, bp);
+            distance = kDistanceBase.base[d] + 1 + readBitsAt(in, bp, kDistanceBits[d]);
+            length += (distance >= 0x2000) + (distance >= 0x40000);
+        } else if (s == 269) {
+            tables = true;
+            break;
+        } else if (s == 256) {
+            length = lastLength;
+            distance = lastDistance;
+        } else if (s < 261) {
+            distance = recentDistances[(recentIndex - (s - 256)) & 3];
+            const unsigned k = decodeAt(repeatTable, in, bp);
+            length = kLengthBase.base[k] + 2 + readBitsAt(in, bp, kLengthBits[k]);
+            length += (distance >= 0x2000) + (distance >= 0x40000) + (distance >= 0x101);
+        } else {
+            const unsigned k = s - 261;
+            distance = kShortBase.base[k] + 1 + readBitsAt(in, bp, kShortBits[k]);
+            length = 2;
+        }
+        recentDistances[recentIndex & 3] = distance;
+        ++recentIndex;
+        lastDistance = distance;
+        lastLength = length;
+        left -= length;
+        const uint32_t before = pos;
+        pos = copyMatch(pos, length, distance);
+        if (pos < before) {
+            quietEnd = 0;  // the copy wrapped around the window
+            break;
+        }
+    }
+    posRef = pos;
+    remaining = left;
+    inPos = static_cast<int>(bp >> 3);
+    inBit = static_cast<int>(bp & 7);
+    return tables;
 }
 
 void Rar20Decoder::flush() {
@@ -387,13 +590,12 @@ int Rar20Decoder::unpack(bool solid) {
         stopped = true;
     }
 
-    unsigned char* w = window;
     // The checks before each symbol (window end, refill, end of input, flush)
     // change nothing while decodePos stays below `quietEnd` and inPos at or
     // below `quietIn`: they run only when one of the two is passed, or after a
-    // table read or a wrapping copy (which set quietEnd to 0).
-    // decodePos lives in `pos` in the loop: stores into the window may alias
-    // the decoder's fields, and a local is not reloaded after each one.
+    // table read or a wrapping copy (which set quietEnd to 0). In between, the
+    // runs decode symbol after symbol; one may also stop early, and the checks
+    // then find nothing to do. decodePos lives in `pos` in the loop.
     uint32_t pos = decodePos;
     uint32_t quietEnd = 0;
     int quietIn = -1;
@@ -431,89 +633,12 @@ int Rar20Decoder::unpack(bool solid) {
             quietIn = inEnd - 1 < kRefillMain ? inEnd - 1 : kRefillMain;
         }
 
-        if (audioMode) {
-            unsigned s = decodeSymbol(audioTables[currentChannel]);
-            if (s == 256) {
-                if (!readTables()) {
-                    stopped = true;
-                }
-                quietEnd = 0;
-                continue;
-            }
-            w[pos++] = predictAudio(s);
-            if (++currentChannel == channelCount) {
-                currentChannel = 0;
-            }
-            --remaining;
-            continue;
-        }
-
-        unsigned s = decodeSymbol(literalTable);
-        if (s < 256) {
-            w[pos++] = static_cast<unsigned char>(s);
-            --remaining;
-            continue;
-        }
-        uint32_t length;
-        uint32_t distance;
-        if (s >= 270) {
-            unsigned k = s - 270;
-            length = kLengthBase.base[k] + 3;
-            if (kLengthBits[k] != 0) {
-                length += readBits(kLengthBits[k]);
-            }
-            unsigned d = decodeSymbol(distanceTable);
-            distance = kDistanceBase.base[d] + 1;
-            if (kDistanceBits[d] != 0) {
-                distance += readBits(kDistanceBits[d]);
-            }
-            if (distance >= 0x40000) {
-                ++length;
-            }
-            if (distance >= 0x2000) {
-                ++length;
-            }
-        } else if (s == 269) {
+        const bool tables = audioMode ? decodeAudioRun(pos, quietEnd, quietIn) : decodeLzRun(pos, quietEnd, quietIn);
+        if (tables) {
             if (!readTables()) {
                 stopped = true;
             }
             quietEnd = 0;
-            continue;
-        } else if (s == 256) {
-            length = lastLength;
-            distance = lastDistance;
-        } else if (s < 261) {
-            distance = recentDistances[(recentIndex - (s - 256)) & 3];
-            unsigned k = decodeSymbol(repeatTable);
-            length = kLengthBase.base[k] + 2;
-            if (kLengthBits[k] != 0) {
-                length += readBits(kLengthBits[k]);
-            }
-            if (distance >= 0x40000) {
-                ++length;
-            }
-            if (distance >= 0x2000) {
-                ++length;
-            }
-            if (distance >= 0x101) {
-                ++length;
-            }
-        } else {
-            unsigned k = s - 261;
-            distance = kShortBase.base[k] + 1 + readBits(kShortBits[k]);
-            length = 2;
-        }
-        recentDistances[recentIndex & 3] = distance;
-        ++recentIndex;
-        lastDistance = distance;
-        lastLength = length;
-        remaining -= length;
-        const uint32_t before = pos;
-        decodePos = pos;
-        copyMatch(length, distance);
-        pos = decodePos;
-        if (pos < before) {
-            quietEnd = 0;  // the copy wrapped around the window
         }
     }
     decodePos = pos;
