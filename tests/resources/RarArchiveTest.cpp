@@ -316,6 +316,25 @@ TEST(RarWriterArchives, ZeroSizeMembersAndBothMarks) {
     }
 }
 
+// The member check: the reader's CRC (blocks of 16 bytes and a byte tail)
+// against the writer's own bitwise one, at every length around the block
+// sizes and at unaligned starts, and the check value of the CRC-32 in use.
+TEST(RarCrc, MatchesTheWritersCrcAtAnyLengthAndAlignment) {
+    EXPECT_EQ(hexCrc(rarCrc32("123456789", 9)), "cbf43926");
+    EXPECT_EQ(hexCrc(rarCrc32("", 0)), "00000000");
+    Bytes data = textLikeData(70000, 7);
+    for (size_t i = 0; i < data.size(); i += 3) {
+        data[i] = static_cast<unsigned char>(data[i] * 31 + i);  // all byte values
+    }
+    const size_t lengths[] = {1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 143, 144, 191, 192, 255, 256, 257, 4099, 65536};
+    for (size_t start = 0; start < 4; ++start) {
+        for (size_t n : lengths) {
+            EXPECT_EQ(hexCrc(rarCrc32(data.data() + start, n)), hexCrc(crc32(data.data() + start, n)))
+                << n << " bytes from " << start;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the walk and the names
 
 TEST(RarArchiveWalk, ListingNamesAndOtherBlocks) {
