@@ -6,6 +6,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(RAR20_PORTABLE_LANES)
+#include <immintrin.h>
+#define RAR20_WIDE_LANES 1
+#endif
+
 namespace rar20 {
 
 namespace {
@@ -274,12 +279,11 @@ Lanes16 absLanes(Lanes16 v) {
     return (v ^ sign) - sign;
 }
 
-// The end of a channel's stretch of 32 bytes: the eleven error sums of the
-// stretch, in the order |e|, then for D1, D2, D3, D4 and channelDelta the
-// difference and the sum; the smallest (on a tie the first) moves one weight.
-// |e +- D| is at most 1024 + 255, so a lane of four terms and a sum of all 32
-// fit 16 unsigned bits.
-__attribute__((noinline)) void endAudioStretch(AudioChannel& v) {
+// The eleven error sums of a channel's stretch of 32 bytes, in the order |e|,
+// then for D1, D2, D3, D4 and channelDelta the difference and the sum; returns
+// the index of the smallest (on a tie the first). |e +- D| is at most
+// 1024 + 255, so a lane of four terms and a sum of all 32 fit 16 unsigned bits.
+int smallestErrorSum(const AudioChannel& v) {
     Lanes16 acc[11] = {};
     for (int i = 0; i < 32; i += 8) {
         const Lanes16 s = loadLanes(v.symbols + i);
@@ -318,6 +322,73 @@ __attribute__((noinline)) void endAudioStretch(AudioChannel& v) {
             best = k;
         }
     }
+    return best;
+}
+
+#if defined(RAR20_WIDE_LANES)
+// The same with sixteen lanes, and the smallest found by the processor's
+// search for the first smallest of eight unsigned 16-bit values.
+#define RAR20_WIDE inline __attribute__((target("avx2"), always_inline))
+RAR20_WIDE __m256i loadWide(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// One sum in each 32-bit lane of the result: the 32 terms of a and b (16-bit
+// lanes) added, the halves of the sum added, then pairs by multiply-add.
+RAR20_WIDE __m128i sumOfAbsolutes(__m256i a, __m256i b) {
+    const __m256i sum = _mm256_add_epi16(_mm256_abs_epi16(a), _mm256_abs_epi16(b));
+    const __m128i half = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    return _mm_madd_epi16(half, _mm_set1_epi16(1));
+}
+
+__attribute__((target("avx2"))) int smallestErrorSumWide(const AudioChannel& v) {
+    const __m256i signBit = _mm256_set1_epi16(0x80);
+    __m256i e[2], d1[2], d2[2], d3[2], d4[2], cd[2];
+    for (int h = 0; h < 2; ++h) {
+        const int i = 16 * h;
+        const __m256i s = loadWide(v.symbols + i);
+        e[h] = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_xor_si256(s, signBit), signBit), 3);
+        d1[h] = loadWide(v.recentD1 + i + 3);
+        const __m256i b = loadWide(v.recentD1 + i + 2);
+        const __m256i c = loadWide(v.recentD1 + i + 1);
+        d2[h] = _mm256_sub_epi16(d1[h], b);
+        d3[h] = _mm256_sub_epi16(b, c);
+        d4[h] = _mm256_sub_epi16(c, loadWide(v.recentD1 + i));
+        cd[h] = loadWide(v.channelDeltas + i);
+    }
+    __m128i pairs[12];
+    pairs[0] = sumOfAbsolutes(e[0], e[1]);
+    const __m256i* ds[5] = {d1, d2, d3, d4, cd};
+    for (int k = 0; k < 5; ++k) {
+        const __m256i* d = ds[k];
+        pairs[1 + 2 * k] = sumOfAbsolutes(_mm256_sub_epi16(e[0], d[0]), _mm256_sub_epi16(e[1], d[1]));
+        pairs[2 + 2 * k] = sumOfAbsolutes(_mm256_add_epi16(e[0], d[0]), _mm256_add_epi16(e[1], d[1]));
+    }
+    pairs[11] = _mm_setzero_si128();
+    // Two rounds of pairwise additions: four sums per vector, in order.
+    const __m128i s0 = _mm_hadd_epi32(_mm_hadd_epi32(pairs[0], pairs[1]), _mm_hadd_epi32(pairs[2], pairs[3]));
+    const __m128i s1 = _mm_hadd_epi32(_mm_hadd_epi32(pairs[4], pairs[5]), _mm_hadd_epi32(pairs[6], pairs[7]));
+    __m128i s2 = _mm_hadd_epi32(_mm_hadd_epi32(pairs[8], pairs[9]), _mm_hadd_epi32(pairs[10], pairs[11]));
+    s2 = _mm_or_si128(s2, _mm_set_epi32(0xFFFF, 0, 0, 0));  // no sum reaches 0xFFFF
+    const __m128i first = _mm_minpos_epu16(_mm_packus_epi32(s0, s1));
+    const __m128i second = _mm_minpos_epu16(_mm_packus_epi32(s2, _mm_set1_epi32(0xFFFF)));
+    const int firstMin = _mm_extract_epi16(first, 0);
+    const int secondMin = _mm_extract_epi16(second, 0);
+    return secondMin < firstMin ? 8 + _mm_extract_epi16(second, 1) : _mm_extract_epi16(first, 1);
+}
+
+bool wideLanes() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+// The end of a channel's stretch of 32 bytes: the smallest error sum moves
+// one weight.
+__attribute__((noinline)) void endAudioStretch(AudioChannel& v) {
+#if defined(RAR20_WIDE_LANES)
+    const int best = wideLanes() ? smallestErrorSumWide(v) : smallestErrorSum(v);
+#else
+    const int best = smallestErrorSum(v);
+#endif
     if (best != 0) {
         int& weight = v.weights[(best - 1) / 2];
         if (best & 1) {
