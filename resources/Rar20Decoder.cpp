@@ -85,11 +85,34 @@ RAR20_HOT_INLINE unsigned decodeAt(const DecodeTable& table, const unsigned char
     return quick & 511;
 }
 
-RAR20_HOT_INLINE unsigned readBitsAt(const unsigned char* in, uint32_t& bp, unsigned n) {
-    const unsigned v = peekAt(in, bp) >> (16 - n);  // n <= 16; 0 bits read as 0
-    bp += n;
-    return v;
-}
+// The 57 or more bits at a bit position, taken from the top: `used` counts
+// the bits taken. The input buffer's zero tail keeps the eight-byte load
+// inside it.
+struct BitWord {
+    uint64_t bits;
+    unsigned used = 0;
+    RAR20_HOT_INLINE BitWord(const unsigned char* in, uint32_t bp) {
+        std::memcpy(&bits, in + (bp >> 3), sizeof bits);
+        bits = __builtin_bswap64(bits) << (bp & 7);
+    }
+    RAR20_HOT_INLINE unsigned decode(const DecodeTable& table) {
+        unsigned quick = table.quick[bits >> 54];
+        if (quick == 0) {
+            quick = decodeLongAt(table, static_cast<unsigned>(bits >> 48));
+        }
+        skip(quick >> 9);
+        return quick & 511;
+    }
+    RAR20_HOT_INLINE unsigned take(unsigned n) {  // n <= 16; 0 bits read as 0
+        const unsigned v = static_cast<unsigned>((bits >> 1) >> (63 - n));
+        skip(n);
+        return v;
+    }
+    RAR20_HOT_INLINE void skip(unsigned n) {
+        bits <<= n;
+        used += n;
+    }
+};
 
 // n bytes through a temporary: the two stretches may overlap.
 template <size_t n>
@@ -547,10 +570,20 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
     const uint32_t bitLimit = static_cast<uint32_t>(quietIn + 1) * 8;
     const uint32_t end = quietEnd;
     int64_t left = remaining;
+    // The match history in locals: stores into the window do not reach them.
+    uint32_t recent[4];
+    std::memcpy(recent, recentDistances, sizeof recent);
+    uint32_t recentAt = recentIndex;
+    uint32_t lastDist = lastDistance;
+    uint32_t lastLen = lastLength;
     bool tables = false;
     while (pos < end && bp < bitLimit && left >= 0) {
-        const unsigned s = decodeAt(literalTable, in, bp);
+        // One load holds every bit of a symbol with its extra bits and
+        // distance (at most 51).
+        BitWord bits(in, bp);
+        const unsigned s = bits.decode(literalTable);
         if (s < 256) {
+            bp += bits.used;
             w[pos++] = static_cast<unsigned char>(s);
             --left;
             continue;
@@ -559,30 +592,32 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
         uint32_t distance;
         if (s >= 270) {
             const unsigned k = s - 270;
-            length = kLengthBase.base[k] + 3 + readBitsAt(in, bp, kLengthBits[k]);
-            const unsigned d = decodeAt(distanceTable, in, bp);
-            distance = kDistanceBase.base[d] + 1 + readBitsAt(in, bp, kDistanceBits[d]);
+            length = kLengthBase.base[k] + 3 + bits.take(kLengthBits[k]);
+            const unsigned d = bits.decode(distanceTable);
+            distance = kDistanceBase.base[d] + 1 + bits.take(kDistanceBits[d]);
             length += (distance >= 0x2000) + (distance >= 0x40000);
         } else if (s == 269) {
+            bp += bits.used;
             tables = true;
             break;
         } else if (s == 256) {
-            length = lastLength;
-            distance = lastDistance;
+            length = lastLen;
+            distance = lastDist;
         } else if (s < 261) {
-            distance = recentDistances[(recentIndex - (s - 256)) & 3];
-            const unsigned k = decodeAt(repeatTable, in, bp);
-            length = kLengthBase.base[k] + 2 + readBitsAt(in, bp, kLengthBits[k]);
+            distance = recent[(recentAt - (s - 256)) & 3];
+            const unsigned k = bits.decode(repeatTable);
+            length = kLengthBase.base[k] + 2 + bits.take(kLengthBits[k]);
             length += (distance >= 0x2000) + (distance >= 0x40000) + (distance >= 0x101);
         } else {
             const unsigned k = s - 261;
-            distance = kShortBase.base[k] + 1 + readBitsAt(in, bp, kShortBits[k]);
+            distance = kShortBase.base[k] + 1 + bits.take(kShortBits[k]);
             length = 2;
         }
-        recentDistances[recentIndex & 3] = distance;
-        ++recentIndex;
-        lastDistance = distance;
-        lastLength = length;
+        bp += bits.used;
+        recent[recentAt & 3] = distance;
+        ++recentAt;
+        lastDist = distance;
+        lastLen = length;
         left -= length;
         const uint32_t before = pos;
         pos = copyMatch(pos, length, distance);
@@ -591,6 +626,10 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
             break;
         }
     }
+    std::memcpy(recentDistances, recent, sizeof recent);
+    recentIndex = recentAt;
+    lastDistance = lastDist;
+    lastLength = lastLen;
     posRef = pos;
     remaining = left;
     inPos = static_cast<int>(bp >> 3);
