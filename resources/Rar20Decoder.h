@@ -49,8 +49,9 @@ struct AudioChannel {
     uint32_t byteCount;
     int lastByte;          // last predicted value, not reduced to 8 bits
     // What the eleven error sums of the current stretch of 32 bytes are made of,
-    // by (byteCount - 1) & 31: the decoded symbol and the channelDelta used, and
-    // D1 at recentD1[3 + i], behind D1 of the three bytes before the stretch.
+    // for byte i = (byteCount - 1) & 31 of it: the decoded symbol, the
+    // channelDelta used and, at recentD1[3 + i], D1; recentD1[0..2] hold D1 of
+    // the last three bytes before the stretch.
     int16_t symbols[32];
     int16_t channelDeltas[32];
     int16_t recentD1[35];

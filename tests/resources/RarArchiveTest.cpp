@@ -235,6 +235,19 @@ TEST(RarWriterArchives, AudioBlocksForOneTwoAndFourChannelsAndSwitchesWithLz) {
     expectRoundTrip({mixed}, {}, "audio and LZ switches");
 }
 
+// Audio decoding pauses where input is refilled, output flushed and the
+// window ends, and a channel's filter state must come through a switch to
+// fewer channels untouched: a three-channel member longer than the window,
+// and one going from four channels to three and back in mid-stretch.
+TEST(RarWriterArchives, AudioAcrossRefillsFlushesTheWindowEndAndChannelChanges) {
+    Member wide = compressedMember("wide", concat({{audioTables(3)}, audioBytes(audioLikeData(0x100000 + 4099, 3, 12))}));
+    Bytes four = audioLikeData(1001, 4, 13);
+    Bytes three = audioLikeData(750, 3, 14);
+    Member changes = compressedMember("changes", concat({{audioTables(4)}, audioBytes(four), {audioTables(3, true)},
+                                                         audioBytes(three), {audioTables(4, true)}, audioBytes(four)}));
+    expectRoundTrip({wide, changes}, {}, "long audio and channel changes");
+}
+
 TEST(RarWriterArchives, LargeMemberWrapsTheWindow) {
     Member big;
     big.name = "big.bin";
