@@ -50,16 +50,6 @@ constexpr int kRefillCodeLengths = 8187;
 // A flush is due when decoding comes this close to unflushed data (> longest match).
 constexpr uint32_t kFlushMargin = 270;
 
-// Bit input of the runs: `bp` is the bit position in the input buffer
-// (8 x inPos + inBit); the 16 bits there come from a big-endian load of four
-// bytes (the buffer's zero tail keeps the fourth inside it).
-RAR20_HOT_INLINE unsigned peekAt(const unsigned char* in, uint32_t bp) {
-    uint32_t v;
-    std::memcpy(&v, in + (bp >> 3), sizeof v);
-    v = __builtin_bswap32(v);
-    return static_cast<uint32_t>(v << (bp & 7)) >> 16;
-}
-
 // The length search for codes the quick table does not hold; returns what a
 // quick entry would: (length << 9) | symbol.
 __attribute__((noinline)) unsigned decodeLongAt(const DecodeTable& table, unsigned v) {
@@ -75,25 +65,31 @@ __attribute__((noinline)) unsigned decodeLongAt(const DecodeTable& table, unsign
     return static_cast<unsigned>(len) << 9 | table.symbols[i];
 }
 
-RAR20_HOT_INLINE unsigned decodeAt(const DecodeTable& table, const unsigned char* in, uint32_t& bp) {
-    const unsigned v = peekAt(in, bp);
-    unsigned quick = table.quick[v >> 6];
-    if (quick == 0) {
-        quick = decodeLongAt(table, v);
-    }
-    bp += quick >> 9;
-    return quick & 511;
-}
+// Bit input of the runs. `bits` holds the next `avail` bits of the input at
+// its top (and after them only further input bits or zeros); `next` is the
+// first byte not yet counted in them. A refill tops the word up to 56 bits or
+// more from one eight-byte load without a branch, so a whole match (at most
+// 51 bits) or one audio symbol never needs a second; the bits already held
+// are loaded again with the same values. The loads reach at most 16 bytes
+// past the bit position, which the input buffer's zero tail keeps inside it.
+struct BitReader {
+    const unsigned char* const in;
+    const unsigned char* next;
+    uint64_t bits = 0;
+    unsigned avail = 0;
 
-// The 57 or more bits at a bit position, taken from the top: `used` counts
-// the bits taken. The input buffer's zero tail keeps the eight-byte load
-// inside it.
-struct BitWord {
-    uint64_t bits;
-    unsigned used = 0;
-    RAR20_HOT_INLINE BitWord(const unsigned char* in, uint32_t bp) {
-        std::memcpy(&bits, in + (bp >> 3), sizeof bits);
-        bits = __builtin_bswap64(bits) << (bp & 7);
+    RAR20_HOT_INLINE BitReader(const unsigned char* buffer, uint32_t bp) : in(buffer), next(buffer + (bp >> 3)) {
+        refill();
+        skip(bp & 7);
+    }
+    // 8 x inPos + inBit of the next bit to read.
+    uint32_t position() const { return static_cast<uint32_t>(next - in) * 8 - avail; }
+    RAR20_HOT_INLINE void refill() {
+        uint64_t word;
+        std::memcpy(&word, next, sizeof word);
+        bits |= __builtin_bswap64(word) >> avail;
+        next += (63 - avail) >> 3;
+        avail |= 56;
     }
     RAR20_HOT_INLINE unsigned decode(const DecodeTable& table) {
         unsigned quick = table.quick[bits >> 54];
@@ -110,7 +106,7 @@ struct BitWord {
     }
     RAR20_HOT_INLINE void skip(unsigned n) {
         bits <<= n;
-        used += n;
+        avail -= n;
     }
 };
 
@@ -455,7 +451,7 @@ bool Rar20Decoder::decodeAudioRun(uint32_t& posRef, uint32_t quietEnd, int quiet
     unsigned char* const start = window + pos;
     unsigned char* const end = start + count;
     unsigned char* out = start;
-    const unsigned char* const in = inBuffer;
+    BitReader reader(inBuffer, bp);
     // The channel's record and table advance together, back to the first
     // after the last.
     AudioChannel* v = audioChannels + currentChannel;
@@ -464,7 +460,8 @@ bool Rar20Decoder::decodeAudioRun(uint32_t& posRef, uint32_t quietEnd, int quiet
     int cd = channelDelta;
     bool tables = false;
     for (; out < end; ++out) {
-        const unsigned s = decodeAt(*table, in, bp);
+        reader.refill();
+        const unsigned s = reader.decode(*table);
         if (s == 256) {
             tables = true;
             break;
@@ -502,6 +499,7 @@ bool Rar20Decoder::decodeAudioRun(uint32_t& posRef, uint32_t quietEnd, int quiet
     remaining -= done;
     currentChannel = static_cast<int>(v - audioChannels);
     channelDelta = cd;
+    bp = reader.position();
     inPos = static_cast<int>(bp >> 3);
     inBit = static_cast<int>(bp & 7);
     return tables;
@@ -564,7 +562,6 @@ RAR20_HOT_INLINE uint32_t Rar20Decoder::copyMatch(uint32_t pos, uint32_t length,
 // that wraps around the window sets quietEnd to 0.
 bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn) {
     unsigned char* const w = window;
-    const unsigned char* const in = inBuffer;
     uint32_t pos = posRef;
     uint32_t bp = static_cast<uint32_t>(inPos) * 8 + static_cast<uint32_t>(inBit);
     const uint32_t bitLimit = static_cast<uint32_t>(quietIn + 1) * 8;
@@ -577,13 +574,11 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
     uint32_t lastDist = lastDistance;
     uint32_t lastLen = lastLength;
     bool tables = false;
-    while (pos < end && bp < bitLimit && left >= 0) {
-        // One load holds every bit of a symbol with its extra bits and
-        // distance (at most 51).
-        BitWord bits(in, bp);
+    BitReader bits(inBuffer, bp);
+    while (pos < end && bits.position() < bitLimit && left >= 0) {
+        bits.refill();
         const unsigned s = bits.decode(literalTable);
         if (s < 256) {
-            bp += bits.used;
             w[pos++] = static_cast<unsigned char>(s);
             --left;
             continue;
@@ -597,7 +592,6 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
             distance = kDistanceBase.base[d] + 1 + bits.take(kDistanceBits[d]);
             length += (distance >= 0x2000) + (distance >= 0x40000);
         } else if (s == 269) {
-            bp += bits.used;
             tables = true;
             break;
         } else if (s == 256) {
@@ -613,7 +607,6 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
             distance = kShortBase.base[k] + 1 + bits.take(kShortBits[k]);
             length = 2;
         }
-        bp += bits.used;
         recent[recentAt & 3] = distance;
         ++recentAt;
         lastDist = distance;
@@ -632,6 +625,7 @@ bool Rar20Decoder::decodeLzRun(uint32_t& posRef, uint32_t& quietEnd, int quietIn
     lastLength = lastLen;
     posRef = pos;
     remaining = left;
+    bp = bits.position();
     inPos = static_cast<int>(bp >> 3);
     inBit = static_cast<int>(bp & 7);
     return tables;
