@@ -395,7 +395,7 @@ __attribute__((target("avx2"))) int smallestErrorSumWide(const AudioChannel& v) 
 }
 
 bool wideLanes() {
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return wide;
 }
 #endif

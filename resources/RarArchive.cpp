@@ -619,7 +619,7 @@ __attribute__((target("pclmul,sse2"))) uint32_t crcFolded(uint32_t crc, const un
 }
 
 bool canFold() {
-    static const bool can = __builtin_cpu_supports("pclmul");
+    static const bool can = (__builtin_cpu_init(), __builtin_cpu_supports("pclmul"));
     return can;
 }
 #endif
