@@ -1,14 +1,12 @@
-// The C run time's heap on this platform. The heap the program was written for
-// gives large freed blocks back to the system; glibc's keeps them once its
-// mapping threshold has risen, so a process that loads many pictures, archive
-// members and scene files holds their memory for the rest of its life.
+// The C run time's heap on this platform. glibc keeps freed memory inside the
+// process, where the heap the program was written for gives it back; start-up
+// loading frees far more than it keeps (pictures, archive members, scene
+// files), so its end hands that memory back to the system.
 #pragma once
 
 namespace crt {
 
-// Large blocks (256 KB and more) are mapped from the system on allocation and
-// returned to it when freed, whatever was freed before. Called by the process
-// entry before anything else; calling it again changes nothing.
-void configureHeap();
+// Returns the free memory of the heap to the system; what is allocated stays.
+void releaseFreedMemory();
 
 }  // namespace crt

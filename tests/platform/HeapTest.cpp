@@ -1,11 +1,14 @@
-// The heap policy: large blocks come from the system and go back to it, even
-// after a larger block was freed (which raises glibc's own threshold).
+// Heap housekeeping: memory freed inside the heap (not at its end, which the
+// C library trims by itself) goes back to the system, and what is still
+// allocated stays intact.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/crt/Heap.h"
 
@@ -19,40 +22,43 @@
 
 namespace {
 
-// Allocates and touches a block the compiler cannot drop.
-void* touchedBlock(size_t size) {
-    void* p = std::malloc(size);
-    if (p) std::memset(p, 1, size);
+long residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Allocates and fills a block the compiler cannot drop.
+char* filledBlock(size_t size, char value) {
+    char* p = static_cast<char*>(std::malloc(size));
+    if (p) std::memset(p, value, size);
     asm volatile("" : : "r"(p) : "memory");
     return p;
 }
 
-size_t systemBlockBytes() { return mallinfo2().hblkhd; }
-
-TEST(HeapTest, LargeBlocksAreReturnedToTheSystemWhenFreed) {
+TEST(HeapTest, FreedMemoryInsideTheHeapGoesBackAndLiveBlocksStay) {
 #ifdef ZZ_OWN_ALLOCATOR
-    GTEST_SKIP() << "the sanitizer's allocator has its own policy";
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
 #endif
-    crt::configureHeap();
-    std::free(touchedBlock(16u << 20));
+    constexpr size_t kBlock = 64 * 1024;  // from the heap, never mapped on its own
+    constexpr int kBlocks = 128;          // 8 MB
+    std::vector<char*> freed;
+    for (int i = 0; i < kBlocks; ++i) freed.push_back(filledBlock(kBlock, 1));
+    char* live = filledBlock(kBlock, 7);  // after the others: the heap cannot shrink from its end
+    ASSERT_NE(live, nullptr);
+    for (char* p : freed) std::free(p);
 
-    struct Case {
-        size_t size;
-        bool fromSystem;
-    } cases[] = {{256u << 10, true}, {1u << 20, true}, {4u << 20, true}, {64u << 10, false}};
-    for (const Case& c : cases) {
-        const size_t before = systemBlockBytes();
-        void* block = touchedBlock(c.size);
-        ASSERT_NE(block, nullptr);
-        const size_t held = systemBlockBytes() - before;
-        if (c.fromSystem) {
-            EXPECT_GE(held, c.size) << c.size << " bytes come from the system";
-        } else {
-            EXPECT_EQ(held, 0u) << c.size << " bytes come from the process heap";
-        }
-        std::free(block);
-        EXPECT_EQ(systemBlockBytes(), before) << c.size << " bytes are given back when freed";
+    const long before = residentBytes();
+    crt::releaseFreedMemory();
+    const long released = before - residentBytes();
+    EXPECT_GE(released, static_cast<long>(kBlocks * kBlock / 2)) << "bytes given back: " << released;
+    for (size_t i = 0; i < kBlock; ++i) {
+        ASSERT_EQ(live[i], 7) << "the live block changed at " << i;
     }
+    std::free(live);
 }
 
 }  // namespace

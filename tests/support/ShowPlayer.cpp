@@ -20,7 +20,6 @@
 #include "demo/WinMain.h"
 #include "demo/WindowProc.h"
 #include "platform/bass/bass.h"
-#include "platform/crt/Heap.h"
 #include "platform/win32/module.h"
 #include "resources/TextureManager.h"
 
@@ -109,7 +108,6 @@ bool playShow(const ShowOptions& options, const FrameFunction& onFrame, ShowResu
     if (!options.sound) answers.push_back(kIdNoSound);
     answers.push_back(IDOK);
     win32test::scriptDialogAnswers(answers);
-    crt::configureHeap();  // as the process entry does
     char commandLine[] = "";
     out.exitCode = WinMain(win32::moduleInstance(g_programResources, g_programResourceCount), nullptr, commandLine,
                            SW_SHOWDEFAULT);

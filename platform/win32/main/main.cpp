@@ -4,11 +4,9 @@
 
 #include "demo/Resources.h"
 #include "demo/WinMain.h"
-#include "platform/crt/Heap.h"
 #include "platform/win32/module.h"
 
 int main(int argc, char** argv) {
-    crt::configureHeap();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
