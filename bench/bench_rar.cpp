@@ -173,6 +173,9 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Written before the runs, so that a profiler limited to one benchmark's
+    // function counts the decoding alone.
+    benchArchive();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ours = reporter.rates.find("BM_ReadFile");

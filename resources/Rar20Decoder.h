@@ -40,14 +40,21 @@ struct DecodeTable {
 };
 
 struct AudioChannel {
-    int weights[5];        // each within -17..16
-    int deltas[4];
+    int weights[5];        // K1..K5, each within -17..16
+    // The weights as they apply to D1 of this byte and of the three before it
+    // (D2..D4 are differences of those): K1 + K2, K3 - K2, K4 - K3, -K4, then K5
+    // for channelDelta.
+    int coefficients[5];
     int lastDelta;
-    // The eleven error sums, laid out for four-lane arithmetic: |e - D1..D4|,
-    // |e + D1..D4|, |e|, |e - channelDelta|, |e + channelDelta|, one spare.
-    uint32_t errorSums[12];
     uint32_t byteCount;
     int lastByte;          // last predicted value, not reduced to 8 bits
+    // What the eleven error sums of the current stretch of 32 bytes are made of,
+    // for byte i = (byteCount - 1) & 31 of it: the decoded symbol, the
+    // channelDelta used and, at recentD1[3 + i], D1; recentD1[0..2] hold D1 of
+    // the last three bytes before the stretch.
+    int16_t symbols[32];
+    int16_t channelDeltas[32];
+    int16_t recentD1[35];
 };
 
 class Rar20Decoder {
@@ -118,8 +125,11 @@ private:
         return decodeLongSymbol(table, v);
     }
     unsigned decodeLongSymbol(const DecodeTable& table, unsigned v);
-    unsigned char predictAudio(unsigned delta);
-    void copyMatch(uint32_t length, uint32_t distance);
+    // The runs decode symbols while none of the checks of the main loop is due
+    // (see unpack); they return true when they stopped at a table switch.
+    bool decodeAudioRun(uint32_t& pos, uint32_t quietEnd, int quietIn);
+    bool decodeLzRun(uint32_t& pos, uint32_t& quietEnd, int quietIn);
+    uint32_t copyMatch(uint32_t pos, uint32_t length, uint32_t distance);
     void flush();
 
     uint32_t decodePos = 0;

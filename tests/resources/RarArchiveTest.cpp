@@ -235,6 +235,19 @@ TEST(RarWriterArchives, AudioBlocksForOneTwoAndFourChannelsAndSwitchesWithLz) {
     expectRoundTrip({mixed}, {}, "audio and LZ switches");
 }
 
+// Audio decoding pauses where input is refilled, output flushed and the
+// window ends, and a channel's filter state must come through a switch to
+// fewer channels untouched: a three-channel member longer than the window,
+// and one going from four channels to three and back in mid-stretch.
+TEST(RarWriterArchives, AudioAcrossRefillsFlushesTheWindowEndAndChannelChanges) {
+    Member wide = compressedMember("wide", concat({{audioTables(3)}, audioBytes(audioLikeData(0x100000 + 4099, 3, 12))}));
+    Bytes four = audioLikeData(1001, 4, 13);
+    Bytes three = audioLikeData(750, 3, 14);
+    Member changes = compressedMember("changes", concat({{audioTables(4)}, audioBytes(four), {audioTables(3, true)},
+                                                         audioBytes(three), {audioTables(4, true)}, audioBytes(four)}));
+    expectRoundTrip({wide, changes}, {}, "long audio and channel changes");
+}
+
 TEST(RarWriterArchives, LargeMemberWrapsTheWindow) {
     Member big;
     big.name = "big.bin";
@@ -313,6 +326,25 @@ TEST(RarWriterArchives, ZeroSizeMembersAndBothMarks) {
         EXPECT_EQ(e.result, 1);
         EXPECT_FALSE(e.bufferNull);
         EXPECT_EQ(e.size, 0);
+    }
+}
+
+// The member check: the reader's CRC (blocks of 16 bytes and a byte tail)
+// against the writer's own bitwise one, at every length around the block
+// sizes and at unaligned starts, and the check value of the CRC-32 in use.
+TEST(RarCrc, MatchesTheWritersCrcAtAnyLengthAndAlignment) {
+    EXPECT_EQ(hexCrc(rarCrc32("123456789", 9)), "cbf43926");
+    EXPECT_EQ(hexCrc(rarCrc32("", 0)), "00000000");
+    Bytes data = textLikeData(70000, 7);
+    for (size_t i = 0; i < data.size(); i += 3) {
+        data[i] = static_cast<unsigned char>(data[i] * 31 + i);  // all byte values
+    }
+    const size_t lengths[] = {1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 143, 144, 191, 192, 255, 256, 257, 4099, 65536};
+    for (size_t start = 0; start < 4; ++start) {
+        for (size_t n : lengths) {
+            EXPECT_EQ(hexCrc(rarCrc32(data.data() + start, n)), hexCrc(crc32(data.data() + start, n)))
+                << n << " bytes from " << start;
+        }
     }
 }
 
