@@ -16,6 +16,7 @@
 #include "demo/Resources.h"
 #include "demo/WindowProc.h"
 #include "platform/bass/bass.h"
+#include "platform/crt/Heap.h"
 #include "resources/DataArchive.h"
 #include "resources/TextureManager.h"
 #include "scene/NoiseTexture.h"
@@ -126,6 +127,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     g_timeline.prepare();
     delete loadingScreen;
     onLoadingDone();
+    crt::releaseFreedMemory();  // the memory the loading freed goes back to the system
 
     // 15 to 17. Audio output, the clock, the music.
     BASS_Start();

@@ -1,14 +1,7 @@
 // AVIFile over FFmpeg: libavformat reads the AVI (nothing but the AVI demuxer
 // and plain files), libavcodec decodes whatever codec the file uses, and frames
-// come out as packed bottom-up 24-bit DIBs converted by libswscale.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-#include <libavutil/mathematics.h>
-#include <libswscale/swscale.h>
-}
+// come out as packed bottom-up 24-bit DIBs converted by libswscale. FFmpeg is
+// loaded by the first stream open; every other call works on what an open made.
 
 #include <climits>
 #include <cstring>
@@ -18,9 +11,13 @@ extern "C" {
 #include <vector>
 
 #include "platform/crt/DataFile.h"
+#include "platform/vfw/ffmpeg.h"
 #include "platform/vfw/internal.h"
 
 namespace {
+
+// FFmpeg's entry points, for code that runs only once a stream is open.
+const vfw::Ffmpeg& ff() { return *vfw::ffmpeg(); }
 
 int g_aviFileUsers = 0;  // AVIFileInit minus AVIFileExit
 
@@ -68,7 +65,7 @@ struct AviGetFrame {
 namespace {
 
 void freeStream(AviStream* s) {
-    avformat_close_input(&s->format);
+    ff().avformat_close_input(&s->format);
     delete s;
 }
 
@@ -86,38 +83,38 @@ AVRational streamFrameRate(const AVStream* st) {
 // The frame index of a timestamp in the stream's time base.
 int64_t indexOfTimestamp(const AviStream* s, int64_t ts) {
     const AVRational framePeriod{s->frameRate.den, s->frameRate.num};
-    return av_rescale_q_rnd(ts - s->startPts, s->timeBase, framePeriod,
+    return ff().av_rescale_q_rnd(ts - s->startPts, s->timeBase, framePeriod,
                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 int64_t timestampOfIndex(const AviStream* s, int64_t index) {
     const AVRational framePeriod{s->frameRate.den, s->frameRate.num};
-    return s->startPts + av_rescale_q(index, framePeriod, s->timeBase);
+    return s->startPts + ff().av_rescale_q(index, framePeriod, s->timeBase);
 }
 
 bool convertFrame(AviGetFrame* g) {
     const AVFrame* f = g->frame;
     const AviStream* s = g->stream;
     if (!vfw::pictureSizeOk(f->width, f->height)) return false;
-    g->converter = sws_getCachedContext(g->converter, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+    g->converter = ff().sws_getCachedContext(g->converter, f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                         s->width, s->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
                                         nullptr);
     if (!g->converter) return false;
     uint8_t* pixels = g->dib.data() + sizeof(BITMAPINFOHEADER);
     uint8_t* planes[4] = {pixels + static_cast<size_t>(s->height - 1) * g->stride, nullptr, nullptr, nullptr};
     const int strides[4] = {-g->stride, 0, 0, 0};  // bottom row first in memory
-    return sws_scale(g->converter, f->data, f->linesize, 0, f->height, planes, strides) == s->height;
+    return ff().sws_scale(g->converter, f->data, f->linesize, 0, f->height, planes, strides) == s->height;
 }
 
 // Positions the demuxer and decoder at or before frame `index`.
 bool seekTo(AviGetFrame* g, LONG index) {
     AviStream* s = g->stream;
     const int64_t ts = timestampOfIndex(s, index);
-    if (av_seek_frame(s->format, s->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(s->format, s->streamIndex, s->startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(s->format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+    if (ff().av_seek_frame(s->format, s->streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        ff().av_seek_frame(s->format, s->streamIndex, s->startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        ff().av_seek_frame(s->format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
         return false;
-    avcodec_flush_buffers(g->codec);
+    ff().avcodec_flush_buffers(g->codec);
     g->decodedIndex = -1;
     g->positioned = true;
     g->drained = false;
@@ -131,18 +128,18 @@ bool decodeUntil(AviGetFrame* g, LONG index) {
     int64_t budget = static_cast<int64_t>(index) - (g->decodedIndex < 0 ? 0 : g->decodedIndex) + kPacketSlack;
     bool flushing = false;
     for (;;) {
-        const int got = avcodec_receive_frame(g->codec, g->frame);
+        const int got = ff().avcodec_receive_frame(g->codec, g->frame);
         if (got == 0) {
             const int64_t ts = g->frame->best_effort_timestamp;
             const int64_t frameIndex = ts != AV_NOPTS_VALUE ? indexOfTimestamp(s, ts) : g->decodedIndex + 1;
             g->decodedIndex = frameIndex < 0 ? 0 : clampToLong(frameIndex);
             const bool reached = g->decodedIndex >= index;
             if (reached && convertFrame(g)) {
-                av_frame_unref(g->frame);
+                ff().av_frame_unref(g->frame);
                 g->cachedIndex = g->decodedIndex;
                 return true;
             }
-            av_frame_unref(g->frame);
+            ff().av_frame_unref(g->frame);
             if (reached) return false;
             continue;
         }
@@ -153,27 +150,23 @@ bool decodeUntil(AviGetFrame* g, LONG index) {
         if (got != AVERROR(EAGAIN)) return false;
         if (flushing) return false;
         if (--budget < 0) return false;
-        const int read = av_read_frame(s->format, g->packet);
+        const int read = ff().av_read_frame(s->format, g->packet);
         if (read < 0) {
             flushing = true;
-            avcodec_send_packet(g->codec, nullptr);
+            ff().avcodec_send_packet(g->codec, nullptr);
             continue;
         }
         if (g->packet->stream_index == s->streamIndex) {
             // A damaged packet is skipped; the decoder goes on with the next.
-            avcodec_send_packet(g->codec, g->packet);
+            ff().avcodec_send_packet(g->codec, g->packet);
         }
-        av_packet_unref(g->packet);
+        ff().av_packet_unref(g->packet);
     }
 }
 
 }  // namespace
 
-void AVIFileInit() {
-    // The program logs nothing; a damaged file is reported by the results alone.
-    av_log_set_level(AV_LOG_QUIET);
-    ++g_aviFileUsers;
-}
+void AVIFileInit() { ++g_aviFileUsers; }
 
 void AVIFileExit() {
     if (g_aviFileUsers > 0) --g_aviFileUsers;
@@ -186,23 +179,24 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* result, LPCSTR file, DWORD fccType, L
     if (!file || fccType != streamtypeVIDEO || lParam < 0 || mode != OF_READ) return AVIERR_BADFORMAT;
     std::string path;
     if (!crt::resolveDataPath(file, &path)) return AVIERR_FILEOPEN;
+    if (vfw::ffmpeg() == nullptr) return AVIERR_FILEOPEN;  // no FFmpeg to read it with
 
     AviStream* s = new (std::nothrow) AviStream;
     if (!s) return AVIERR_NOMEM;
     // Only the AVI demuxer over plain files: the name never selects a protocol
     // or a format that opens further files.
-    const AVInputFormat* avi = av_find_input_format("avi");
+    const AVInputFormat* avi = ff().av_find_input_format("avi");
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "avi", 0);
+    ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff().av_dict_set(&options, "format_whitelist", "avi", 0);
     const std::string url = "file:" + path;
-    const int opened = avi ? avformat_open_input(&s->format, url.c_str(), avi, &options) : -1;
-    av_dict_free(&options);
+    const int opened = avi ? ff().avformat_open_input(&s->format, url.c_str(), avi, &options) : -1;
+    ff().av_dict_free(&options);
     if (opened < 0) {
         delete s;  // avformat_open_input freed the context
         return AVIERR_FILEOPEN;
     }
-    if (avformat_find_stream_info(s->format, nullptr) < 0) {
+    if (ff().avformat_find_stream_info(s->format, nullptr) < 0) {
         freeStream(s);
         return AVIERR_BADFORMAT;
     }
@@ -231,7 +225,7 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* result, LPCSTR file, DWORD fccType, L
     s->startPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     int64_t frames = st->nb_frames;
     if (frames <= 0 && st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        frames = av_rescale_q(st->duration, st->time_base, AVRational{s->frameRate.den, s->frameRate.num});
+        frames = ff().av_rescale_q(st->duration, st->time_base, AVRational{s->frameRate.den, s->frameRate.num});
     s->length = frames <= 0 ? 0 : clampToLong(frames);
     s->handler = par->codec_tag;
     *result = s;
@@ -245,7 +239,7 @@ HRESULT AVIStreamInfoA(PAVISTREAM s, AVISTREAMINFOA* info, LONG size) {
     out.fccHandler = s->handler;
     // dwRate / dwScale frames a second, each kept inside 32 bits.
     AVRational rate = s->frameRate;
-    av_reduce(&rate.num, &rate.den, rate.num, rate.den, INT_MAX);
+    ff().av_reduce(&rate.num, &rate.den, rate.num, rate.den, INT_MAX);
     out.dwRate = static_cast<DWORD>(rate.num);
     out.dwScale = static_cast<DWORD>(rate.den);
     out.dwLength = static_cast<DWORD>(s->length);
@@ -261,7 +255,7 @@ LONG AVIStreamLength(PAVISTREAM s) { return s ? s->length : 0; }
 
 LONG AVIStreamSampleToTime(PAVISTREAM s, LONG sample) {
     if (!s || s->frameRate.num <= 0) return -1;
-    const int64_t ms = av_rescale_rnd(sample, int64_t{1000} * s->frameRate.den, s->frameRate.num, AV_ROUND_ZERO);
+    const int64_t ms = ff().av_rescale_rnd(sample, int64_t{1000} * s->frameRate.den, s->frameRate.num, AV_ROUND_ZERO);
     return clampToLong(ms);
 }
 
@@ -275,18 +269,18 @@ ULONG AVIStreamRelease(PAVISTREAM s) {
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, LPBITMAPINFOHEADER wanted) {
     if (!s || wanted) return nullptr;
     const AVCodecParameters* par = s->format->streams[s->streamIndex]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = ff().avcodec_find_decoder(par->codec_id);
     if (!decoder) return nullptr;
     AviGetFrame* g = new (std::nothrow) AviGetFrame;
     if (!g) return nullptr;
-    g->codec = avcodec_alloc_context3(decoder);
-    g->frame = av_frame_alloc();
-    g->packet = av_packet_alloc();
-    bool ok = g->codec && g->frame && g->packet && avcodec_parameters_to_context(g->codec, par) >= 0;
+    g->codec = ff().avcodec_alloc_context3(decoder);
+    g->frame = ff().av_frame_alloc();
+    g->packet = ff().av_packet_alloc();
+    bool ok = g->codec && g->frame && g->packet && ff().avcodec_parameters_to_context(g->codec, par) >= 0;
     if (ok) {
         g->codec->thread_count = 1;
         g->codec->max_pixels = vfw::kMaxPixels;
-        ok = avcodec_open2(g->codec, decoder, nullptr) >= 0;
+        ok = ff().avcodec_open2(g->codec, decoder, nullptr) >= 0;
     }
     if (ok) {
         g->stride = vfw::dibStride(s->width);
@@ -297,9 +291,9 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM s, LPBITMAPINFOHEADER wanted) {
         }
     }
     if (!ok) {
-        avcodec_free_context(&g->codec);
-        av_frame_free(&g->frame);
-        av_packet_free(&g->packet);
+        ff().avcodec_free_context(&g->codec);
+        ff().av_frame_free(&g->frame);
+        ff().av_packet_free(&g->packet);
         delete g;
         return nullptr;
     }
@@ -332,10 +326,10 @@ LPVOID AVIStreamGetFrame(PGETFRAME g, LONG position) {
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME g) {
     if (!g) return AVIERR_BADFORMAT;
-    sws_freeContext(g->converter);
-    avcodec_free_context(&g->codec);
-    av_frame_free(&g->frame);
-    av_packet_free(&g->packet);
+    ff().sws_freeContext(g->converter);
+    ff().avcodec_free_context(&g->codec);
+    ff().av_frame_free(&g->frame);
+    ff().av_packet_free(&g->packet);
     dropReference(g->stream);
     delete g;
     return AVIERR_OK;

@@ -1,13 +1,17 @@
 // DrawDib: stretches a 24-bit DIB into the DIB section selected into a memory dc,
 // with libswscale.
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <new>
 
+#include "platform/vfw/ffmpeg.h"
 #include "platform/vfw/internal.h"
+
+namespace {
+
+// FFmpeg's entry points, for code that runs only once a draw has loaded them.
+const vfw::Ffmpeg& ff() { return *vfw::ffmpeg(); }
+
+}  // namespace
 
 struct DrawDibContext {
     SwsContext* scaler = nullptr;  // reused while the sizes stay the same
@@ -17,7 +21,7 @@ HDRAWDIB DrawDibOpen() { return new (std::nothrow) DrawDibContext; }
 
 BOOL DrawDibClose(HDRAWDIB drawDib) {
     if (!drawDib) return FALSE;
-    sws_freeContext(drawDib->scaler);
+    if (drawDib->scaler) ff().sws_freeContext(drawDib->scaler);  // made by a draw, which loaded FFmpeg
     delete drawDib;
     return TRUE;
 }
@@ -52,14 +56,15 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
     const int64_t dstFirstRow = dib.topDown ? yDst : int64_t{dib.height} - yDst - dyDst;
     uint8_t* dstFirst = dib.bits.data() + static_cast<size_t>(dstFirstRow) * dib.stride + static_cast<size_t>(xDst) * 3;
     const bool reverseRows = srcTopDown != dib.topDown;
-    drawDib->scaler = sws_getCachedContext(drawDib->scaler, dxSrc, dySrc, AV_PIX_FMT_BGR24, dxDst, dyDst,
+    if (vfw::ffmpeg() == nullptr) return FALSE;  // no scaler to stretch with
+    drawDib->scaler = ff().sws_getCachedContext(drawDib->scaler, dxSrc, dySrc, AV_PIX_FMT_BGR24, dxDst, dyDst,
                                            AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!drawDib->scaler) return FALSE;
     const uint8_t* srcPlanes[4] = {srcFirst, nullptr, nullptr, nullptr};
     const int srcStrides[4] = {srcStride, 0, 0, 0};
     uint8_t* dstPlanes[4] = {dstFirst, nullptr, nullptr, nullptr};
     const int dstStrides[4] = {dib.stride, 0, 0, 0};
-    if (sws_scale(drawDib->scaler, srcPlanes, srcStrides, 0, dySrc, dstPlanes, dstStrides) != dyDst) return FALSE;
+    if (ff().sws_scale(drawDib->scaler, srcPlanes, srcStrides, 0, dySrc, dstPlanes, dstStrides) != dyDst) return FALSE;
     if (reverseRows) {
         const size_t rowBytes = static_cast<size_t>(dxDst) * 3;
         for (int a = 0, b = dyDst - 1; a < b; ++a, --b)
