@@ -1,5 +1,6 @@
 #include "effects/EntertainmentSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -58,7 +59,7 @@ Scene* EntertainmentSceneEffect::choose(float t, float* sceneTime, bool* particl
 }
 
 int EntertainmentSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     float sceneTime = 0.0f;
     bool particles = false;
     Scene* scene = choose(t, &sceneTime, &particles);

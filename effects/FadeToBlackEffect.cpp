@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 
 FadeToBlackEffect::FadeToBlackEffect(float period) : period(period) {}
@@ -26,5 +27,6 @@ int FadeToBlackEffect::render(float t) {
     glVertex3f(0.0f, 480.0f, 0.0f);
     glEnd();
     screensteps::restore();  // texturing stays off
+    depthUntouched();        // drawn with the depth test off
     return 1;
 }

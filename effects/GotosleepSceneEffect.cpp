@@ -1,5 +1,6 @@
 #include "effects/GotosleepSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -18,7 +19,7 @@ int GotosleepSceneEffect::init() {
 }
 
 int GotosleepSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     // Up to 3 s the camera stays as the constructor set it; 20.3 is compared
     // in double precision.
     if (scene != nullptr && t > 3.0f) {

@@ -1,5 +1,6 @@
 #include "effects/HighhusslutSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "platform/win32/win32.h"
@@ -46,7 +47,7 @@ float HighhusslutSceneEffect::sceneFrame(float t) {
 }
 
 int HighhusslutSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     scenepart::animateParticleTexture(t);
     scenepart::drawFrame(scene, depthState, sceneFrame(t));
     return 1;

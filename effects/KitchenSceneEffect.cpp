@@ -1,5 +1,6 @@
 #include "effects/KitchenSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -18,7 +19,7 @@ int KitchenSceneEffect::init() {
 }
 
 int KitchenSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     scenepart::drawFrame(scene, depthState, t * 30.0f);
     return 1;
 }

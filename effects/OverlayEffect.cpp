@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/DemoGlobals.h"
+#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -57,7 +58,7 @@ int OverlayEffect::init() {
 }
 
 int OverlayEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     g_renderStateCache.applyDepthState(depthState.get());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -77,6 +78,7 @@ int OverlayEffect::render(float t) {
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
+    depthUntouched();  // the quads are drawn with the depth test off
     return 1;
 }
 

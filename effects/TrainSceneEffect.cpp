@@ -1,5 +1,6 @@
 #include "effects/TrainSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -17,7 +18,7 @@ int TrainSceneEffect::init() {
 }
 
 int TrainSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     scenepart::drawFrame(scene, depthState, t * 30.0f);
     return 1;
 }

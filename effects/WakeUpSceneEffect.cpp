@@ -1,5 +1,6 @@
 #include "effects/WakeUpSceneEffect.h"
 
+#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Camera.h"
@@ -34,7 +35,7 @@ int WakeUpSceneEffect::init() {
 }
 
 int WakeUpSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearDepthBuffer();
     if (scene != nullptr) {
         if (t > 30.0f) {
             scene->cameraIndex = 2;
