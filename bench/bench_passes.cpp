@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -240,11 +241,18 @@ void BM_Swap(benchmark::State& state) {
 }
 BENCHMARK(BM_Swap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+
 // The frame buffer as the 2D passes find it: something drawn, depth written.
 void underlay() {
     cleanState();
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // Init is the caller's: the bench's own textures replace the ones it loads.
@@ -253,15 +261,21 @@ void runEffect(benchmark::State& state, Fx& fx, float t0, float step) {
     g_spectrum = g_benchSpectrum.data();
     g_renderStateCache.forceAll();
     float t = t0;
+    double cpuMs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         underlay();
         glFinish();
+        const double cpu0 = processCpuMs();
         state.ResumeTiming();
         fx.render(t);
         glFinish();
+        cpuMs += processCpuMs() - cpu0;
         t += step;
     }
+    // Every thread's CPU time, the rasterizer's included: steadier than wall
+    // time on a shared machine.
+    state.counters["all_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     g_spectrum = nullptr;
 }
 

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 
-#include "core/Display.h"
-
 TimelineLayer::~TimelineLayer() {
     for (Effect* effect : effects) {
         delete effect;
@@ -30,7 +28,6 @@ int TimelineLayer::render(float t) {
     for (size_t i = 0; i < effects.size(); ++i) {
         if (starts[i] < t && t < ends[i]) {
             float local = t - starts[i];
-            nextEffectRenders();
             effects[i]->render(local);
         }
     }
@@ -64,7 +61,6 @@ int Timeline::prepare() {
 
 int Timeline::render(float now) {
     if (running) {
-        depthUnknown();
         float t = now - startTime;
         for (TimelineLayer* layer : layers) {
             layer->render(t);

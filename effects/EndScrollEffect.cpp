@@ -2,7 +2,6 @@
 // 2.33333333 screen heights over the period in the unit square space.
 #include "effects/EndScrollEffect.h"
 
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -46,6 +45,5 @@ int EndScrollEffect::render(float t) {
     glVertex3f(0.0f, static_cast<float>(bottom), 0.0f);
     glEnd();
     // Nothing restored: depth test, culling and lighting stay off, blending as found.
-    depthUntouched();
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "effects/EntertainmentSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -59,7 +58,7 @@ Scene* EntertainmentSceneEffect::choose(float t, float* sceneTime, bool* particl
 }
 
 int EntertainmentSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     float sceneTime = 0.0f;
     bool particles = false;
     Scene* scene = choose(t, &sceneTime, &particles);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 
 FadeToBlackEffect::FadeToBlackEffect(float period) : period(period) {}
@@ -27,6 +26,5 @@ int FadeToBlackEffect::render(float t) {
     glVertex3f(0.0f, 480.0f, 0.0f);
     glEnd();
     screensteps::restore();  // texturing stays off
-    depthUntouched();        // drawn with the depth test off
     return 1;
 }

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -47,6 +46,5 @@ int FrontFadeInEffect::render(float t) {
     glColor4f(1.0f, 1.0f, 1.0f, a);
     screensteps::texturedQuad(0.0f, 0.0f, 640.0f, 480.0f);
     screensteps::restore();
-    depthUntouched();  // drawn with the depth test off
     return 1;
 }

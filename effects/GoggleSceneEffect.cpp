@@ -1,6 +1,5 @@
 #include "effects/GoggleSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -19,7 +18,7 @@ int GoggleSceneEffect::init() {
 }
 
 int GoggleSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     scenepart::drawFrame(scene, depthState, t * 30.0f);
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "effects/GotosleepSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -19,7 +18,7 @@ int GotosleepSceneEffect::init() {
 }
 
 int GotosleepSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     // Up to 3 s the camera stays as the constructor set it; 20.3 is compared
     // in double precision.
     if (scene != nullptr && t > 3.0f) {

@@ -1,6 +1,5 @@
 #include "effects/HighhusslutSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "platform/win32/win32.h"
@@ -47,7 +46,7 @@ float HighhusslutSceneEffect::sceneFrame(float t) {
 }
 
 int HighhusslutSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     scenepart::animateParticleTexture(t);
     scenepart::drawFrame(scene, depthState, sceneFrame(t));
     return 1;

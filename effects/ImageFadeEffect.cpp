@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -56,8 +55,8 @@ int ImageFadeEffect::render(float t) {
 
     GLbitfield clearMask = 0;
     if (flags & ImageFadeFlags::ClearColor) clearMask |= GL_COLOR_BUFFER_BIT;
+    if (flags & ImageFadeFlags::ClearDepth) clearMask |= GL_DEPTH_BUFFER_BIT;
     if (flags & ImageFadeFlags::ClearStencil) clearMask |= GL_STENCIL_BUFFER_BIT;
-    if (flags & ImageFadeFlags::ClearDepth) clearDepthBuffer();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(clearMask);
 
@@ -97,7 +96,6 @@ int ImageFadeEffect::render(float t) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
-    depthUntouched();  // drawn with the depth test off
     return 1;
 }
 
@@ -126,6 +124,5 @@ int ImageFadeEffect::renderSimple(float) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
-    depthUntouched();  // drawn with the depth test off
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "effects/KitchenSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -19,7 +18,7 @@ int KitchenSceneEffect::init() {
 }
 
 int KitchenSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     scenepart::drawFrame(scene, depthState, t * 30.0f);
     return 1;
 }

@@ -1,7 +1,6 @@
 // The lens strip added in the bottom right corner of the 1024 x 512 space.
 #include "effects/LensStampEffect.h"
 
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -52,6 +51,5 @@ int LensStampEffect::render(float) {
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    depthUntouched();  // drawn with the depth test off
     return 1;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/DemoGlobals.h"
-#include "core/Display.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -58,7 +57,7 @@ int OverlayEffect::init() {
 }
 
 int OverlayEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     g_renderStateCache.applyDepthState(depthState.get());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -78,7 +77,6 @@ int OverlayEffect::render(float t) {
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    depthUntouched();  // the quads are drawn with the depth test off
     return 1;
 }
 

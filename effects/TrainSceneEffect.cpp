@@ -1,6 +1,5 @@
 #include "effects/TrainSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
@@ -18,7 +17,7 @@ int TrainSceneEffect::init() {
 }
 
 int TrainSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     scenepart::drawFrame(scene, depthState, t * 30.0f);
     return 1;
 }

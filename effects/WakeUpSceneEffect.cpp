@@ -1,6 +1,5 @@
 #include "effects/WakeUpSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Camera.h"
@@ -35,7 +34,7 @@ int WakeUpSceneEffect::init() {
 }
 
 int WakeUpSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     if (scene != nullptr) {
         if (t > 30.0f) {
             scene->cameraIndex = 2;

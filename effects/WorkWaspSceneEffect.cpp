@@ -1,6 +1,5 @@
 #include "effects/WorkWaspSceneEffect.h"
 
-#include "core/Display.h"
 #include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Material.h"
@@ -79,7 +78,7 @@ Scene* WorkWaspSceneEffect::choose(float t, float* sceneTime, bool* particles) {
 }
 
 int WorkWaspSceneEffect::render(float t) {
-    clearDepthBuffer();
+    glClear(GL_DEPTH_BUFFER_BIT);
     float sceneTime = 0.0f;
     bool particles = false;
     Scene* scene = choose(t, &sceneTime, &particles);
