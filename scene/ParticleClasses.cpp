@@ -41,6 +41,7 @@ void endBlend() {
 EngineSmokeParticles::EngineSmokeParticles(int count, const char* name, const char* parentName)
     : ParticleSystem(count, name, parentName) {
     texture = g_textureManager.loadWithOpacity("smoke.jpg", "smokeopacity.jpg", true, GL_RGBA);
+    footprint.measure(texture);
 }
 
 EngineSmokeParticles::~EngineSmokeParticles() { releaseTexture(texture); }
@@ -79,7 +80,7 @@ int EngineSmokeParticles::drawDebug() {
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, texture);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardBatch batch;
+    BillboardBatch batch(&footprint);
     for (const Particle* p : particles) {
         batch.add(p->position, p->size, p->life);
     }
@@ -93,6 +94,7 @@ int EngineSmokeParticles::drawDebug() {
 AirBubbleParticles::AirBubbleParticles(int count, const char* name, const char* parentName)
     : PlaceholderEmitter(count, name, parentName) {
     texture = g_textureManager.loadWithOpacity("airbubbles.jpg", "airbubblesopacity.jpg", true, GL_RGBA);
+    footprint.measure(texture);
     noiseTexture = new NoiseTexture("particle sys texture", 32, 32);
 }
 
@@ -154,13 +156,14 @@ int AirBubbleParticles::drawDebug() {
     batch.draw();
     glBindTexture(GL_TEXTURE_2D, texture);
     glDisable(GL_CULL_FACE);
+    BillboardBatch bubbles(&footprint);
     for (size_t i = 0; i < n; i += 5) {
         const PlainParticle& b = records[i];
         if (b.position[1] < 0.0f) {
-            batch.add(b.position[0], b.position[1], b.position[2], b.size, b.life);
+            bubbles.add(b.position[0], b.position[1], b.position[2], b.size, b.life);
         }
     }
-    batch.draw();
+    bubbles.draw();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -380,6 +383,7 @@ PipeParticles::PipeParticles(int count, const char* name, const char* parentName
         pipeParticles.resize(static_cast<size_t>(count));
     }
     texture = g_textureManager.loadWithOpacity("smoke.jpg", "smokeopacity.jpg", true, GL_RGBA);
+    footprint.measure(texture);
 }
 
 PipeParticles::~PipeParticles() { releaseTexture(texture); }
@@ -428,7 +432,7 @@ int PipeParticles::drawDebug() {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     beginBlend(GL_ONE_MINUS_SRC_ALPHA);
-    BillboardBatch batch;
+    BillboardBatch batch(&footprint);
     for (const PipeParticle& p : pipeParticles) {
         batch.add(p.position, p.size, p.life);
     }

@@ -21,6 +21,7 @@ public:
     void init() override;
 
     GLuint texture;  // "smoke.jpg" with "smokeopacity.jpg"; -1 when it failed
+    AlphaFootprint footprint;  // of texture
 };
 
 // Bubbles that respawn as soon as they rise above the plane y = 0. Its
@@ -34,6 +35,7 @@ public:
     void init() override;
 
     GLuint texture;                        // "airbubbles.jpg" with "airbubblesopacity.jpg"
+    AlphaFootprint footprint;              // of texture
     NoiseTexture* noiseTexture = nullptr;  // owned, "particle sys texture" 32 x 32
 };
 
@@ -112,6 +114,7 @@ public:
 
     std::vector<PipeParticle> pipeParticles;  // owned; never resized after construction
     GLuint texture;                           // "smoke.jpg" with "smokeopacity.jpg"
+    AlphaFootprint footprint;                 // of texture
 };
 
 // Plain additive smoke drawn with whatever texture the drawing before it left.

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "core/GlApi.h"
 #include "math/Matrix34.h"
 #include "math/Vector3.h"
 #include "scene/SceneNode.h"
@@ -124,6 +125,36 @@ private:
     float corner_[4][3];  // -R-U, R-U, R+U, -R+U
 };
 
+// Where a 2D texture can give a fragment an alpha other than 0: for each mip
+// level, the range of texture coordinates whose filtered sample (nearest or
+// linear, repeat or clamp to edge) reads a texel with non-zero alpha. Measured
+// once from the texture's own levels, when the texture has been loaded.
+class AlphaFootprint {
+public:
+    static constexpr int kMaxLevels = 16;
+    struct Range {
+        float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;  // empty when u0 > u1
+    };
+
+    // Reads back every level of texture (bound for the read, the binding
+    // restored). A texture that is not 2D, has no levels or cannot be read
+    // leaves the footprint unmeasured, and nothing is trimmed with it.
+    void measure(GLuint texture);
+
+    bool measured() const { return levels_ > 0; }
+    GLuint texture() const { return texture_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int levels() const { return levels_; }
+    // The union of the ranges of levels 0 to last (clamped to the levels measured).
+    Range rangeUpTo(int last) const;
+
+private:
+    GLuint texture_ = 0;
+    int width_ = 0, height_ = 0, levels_ = 0;
+    Range ranges_[kMaxLevels];
+};
+
 // The squares of one particle draw, gathered and then filled as cheaply as
 // the picture allows. The fill of large squares is what a particle system
 // costs on a software renderer. Squares that are opaque at every fragment
@@ -134,9 +165,18 @@ private:
 // other batch is drawn in order. Either way the pixels, and the current
 // colour and texture coordinate left behind, are those of drawing the squares
 // in order with BillboardQuad.
+//
+// With the footprint of the texture the squares are drawn with, the squares
+// are filled only within the scissor box around the parts of them where the
+// texture is not transparent: where a fragment's alpha is 0, blending with
+// (source alpha, 1 - source alpha) or (source alpha, 1) without depth or
+// stencil writes leaves the pixel as it was. The squares are still drawn in
+// order, as one primitive from the same vertices; the box is one for the
+// whole batch (a primitive split by boxes of their own is rasterized with a
+// different rounding on some renderers).
 class BillboardBatch {
 public:
-    BillboardBatch();  // BillboardQuad::begin
+    explicit BillboardBatch(const AlphaFootprint* footprint = nullptr);  // BillboardQuad::begin
     void add(float cx, float cy, float cz, float s, float alpha);
     void add(const Vector3& c, float s, float alpha) { add(c.x, c.y, c.z, s, alpha); }
     // Draws the squares added since the last draw, in its own glBegin/glEnd.
@@ -148,7 +188,11 @@ private:
     };
     bool opaqueOverwrite() const;
     void drawLastFirst();
+    void drawInOrder();
+    bool transparencyTrimmable() const;
+    void drawTrimmed();
 
     BillboardQuad quad_;
+    const AlphaFootprint* footprint_;
     std::vector<Square>& squares_;  // working storage shared by all batches (one at a time)
 };

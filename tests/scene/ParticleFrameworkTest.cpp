@@ -1,6 +1,7 @@
 // The particle framework: the dead test, the emitter step under a parent, the
 // base emitter's draw sequence from a fixed seed, ageing in both directions of
 // time, the placeholder marker and the billboard quad's geometry.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -392,5 +393,197 @@ TEST(ParticleFramework, BatchesFillTheSamePixelsAsSquaresInOrder) {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glDepthFunc(GL_LESS);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+namespace {
+
+using GenQueries = void (*)(GLsizei, GLuint*);
+using QueryOp = void (*)(GLenum, GLuint);
+using EndQuery = void (*)(GLenum);
+using GetQueryObject = void (*)(GLuint, GLenum, GLuint*);
+
+// Squares over a half-screen occluder, filled the way the smoke classes fill
+// them, through a batch (with or without the texture's footprint) or square by
+// square; returns the surface and counts the fragments that reached blending.
+struct TrimCase {
+    const char* what;
+    GLenum filter;
+    bool mipmaps;
+    int side;          // texels
+    bool depthWrites;  // a state where a transparent fragment still writes
+    float squares[5][4];  // centre x, y, half edge, alpha
+};
+
+std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, const AlphaFootprint& footprint,
+                                  GLuint* fragments) {
+    static const auto genQueries = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
+    static const auto beginQuery = reinterpret_cast<QueryOp>(SDL_GL_GetProcAddress("glBeginQuery"));
+    static const auto endQuery = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
+    static const auto queryResult = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    parttest::setUpEyeSpace(kIdentityGl);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_QUADS);  // the occluder: the left half, in front of the squares
+    glVertex3f(-512, -384, 50);
+    glVertex3f(-100, -384, 50);
+    glVertex3f(-100, 384, 50);
+    glVertex3f(-512, 384, 50);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(c.depthWrites ? GL_TRUE : GL_FALSE);
+    GLuint query = 0;
+    genQueries(1, &query);
+    beginQuery(GL_SAMPLES_PASSED, query);
+    if (mode == 0) {
+        BillboardQuad quad;
+        quad.begin();
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 5; ++i) quad.emit(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
+        glEnd();
+    } else {
+        BillboardBatch batch(mode == 2 ? &footprint : nullptr);
+        for (int i = 0; i < 5; ++i) batch.add(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
+        batch.draw();
+    }
+    endQuery(GL_SAMPLES_PASSED);
+    queryResult(query, GL_QUERY_RESULT, fragments);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    std::vector<uint8_t> pixels(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+TEST(ParticleFramework, FootprintsKeepTheTextureRangesThatCanShow) {
+    ZZ_REQUIRE_GL();
+    // 16 x 16 texels, alpha only in columns 5-9 and rows 3-12 at level 0; a
+    // second texture shows at its edge column.
+    uint8_t inner[16 * 16 * 4] = {}, edge[16 * 16 * 4] = {};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            inner[(y * 16 + x) * 4 + 3] = (x >= 5 && x <= 9 && y >= 3 && y <= 12) ? 200 : 0;
+            edge[(y * 16 + x) * 4 + 3] = (x == 0 && y == 7) ? 1 : 0;
+        }
+    }
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, inner);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, inner);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, edge);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    AlphaFootprint f;
+    f.measure(textures[0]);
+    ASSERT_TRUE(f.measured());
+    EXPECT_EQ(f.levels(), 5);  // 16, 8, 4, 2, 1
+    EXPECT_EQ(glInt(GL_TEXTURE_BINDING_2D), 0);
+    const AlphaFootprint::Range r0 = f.rangeUpTo(0);
+    EXPECT_FLOAT_EQ(r0.u0, 4.5f / 16);  // a linear sample reads texel 5 from half a texel before it
+    EXPECT_FLOAT_EQ(r0.u1, 10.5f / 16);
+    EXPECT_FLOAT_EQ(r0.v0, 2.5f / 16);
+    EXPECT_FLOAT_EQ(r0.v1, 13.5f / 16);
+    const AlphaFootprint::Range all = f.rangeUpTo(99);  // the 1 x 1 level shows everywhere
+    EXPECT_EQ(all.u0, 0.0f);
+    EXPECT_EQ(all.u1, 1.0f);
+
+    AlphaFootprint e;
+    e.measure(textures[1]);
+    const AlphaFootprint::Range r = e.rangeUpTo(0);  // the edge may be read from the other side
+    EXPECT_EQ(r.u0, 0.0f);
+    EXPECT_EQ(r.u1, 1.0f);
+    EXPECT_FLOAT_EQ(r.v0, 6.5f / 16);
+    EXPECT_FLOAT_EQ(r.v1, 8.5f / 16);
+
+    AlphaFootprint none;
+    none.measure(static_cast<GLuint>(-1));  // a load that failed
+    EXPECT_FALSE(none.measured());
+    glDeleteTextures(2, textures);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(ParticleFramework, TrimmedBatchesFillTheSamePixelsAsSquaresInOrder) {
+    ZZ_REQUIRE_GL();
+    // Distinct colours, alpha only in a middle block: most of each square is clear.
+    const auto texelsOfSide = [](int n) {
+        std::vector<uint8_t> texels(static_cast<size_t>(n) * n * 4);
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                uint8_t* t = texels.data() + (y * n + x) * 4;
+                t[0] = static_cast<uint8_t>(16 * x);
+                t[1] = static_cast<uint8_t>(255 - 16 * y);
+                t[2] = static_cast<uint8_t>((x * y * 7) & 0xFF);
+                const bool shows = 16 * x >= 5 * n && 16 * x <= 10 * n && 16 * y >= 4 * n && 16 * y <= 11 * n;
+                t[3] = shows ? static_cast<uint8_t>(60 + (10 * 16 * x) / n) : 0;
+            }
+        }
+        return texels;
+    };
+    const TrimCase cases[] = {
+        {"linear, large squares, one turned round by a negative size",
+         GL_LINEAR, false, 16, false,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+        {"nearest, squares half off the surface", GL_NEAREST, false, 16, false,
+         {{480, 0, 100, 1.0f}, {500, 50, 80, 0.9f}, {470, -40, 120, 1.0f}, {510, 20, 140, 0.7f}, {490, -10, 70, 1.0f}}},
+        {"mipmaps, squares smaller than the texture that read coarser levels", GL_LINEAR_MIPMAP_LINEAR, true, 256, false,
+         {{100, 100, 40, 1.0f}, {120, 90, 30, 1.0f}, {110, 95, 20, 1.0f}, {130, 80, 12, 0.9f}, {140, 100, 50, 1.0f}}},
+        {"depth writes on: nothing trimmed", GL_LINEAR, false, 16, true,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+    };
+    for (const TrimCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(c.filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
+        const std::vector<uint8_t> texels = texelsOfSide(c.side);
+        if (c.mipmaps) {
+            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, c.side, c.side, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.side, c.side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        }
+        AlphaFootprint footprint;
+        footprint.measure(texture);
+        GLuint inOrderCount = 0, plainCount = 0, trimmedCount = 0;
+        const auto inOrder = drawTrimCase(c, 0, texture, footprint, &inOrderCount);
+        const auto plain = drawTrimCase(c, 1, texture, footprint, &plainCount);
+        const auto trimmed = drawTrimCase(c, 2, texture, footprint, &trimmedCount);
+        EXPECT_TRUE(inOrder == plain) << "the batch changed pixels";
+        EXPECT_TRUE(inOrder == trimmed) << "the trimmed batch changed pixels";
+        EXPECT_EQ(plainCount, inOrderCount);
+        if (c.depthWrites) {
+            EXPECT_EQ(trimmedCount, inOrderCount);
+        } else {
+            EXPECT_LT(trimmedCount, inOrderCount) << "nothing was cut off";
+        }
+        // The state left: scissoring as it was, the colour of the last square.
+        EXPECT_FALSE(glFlag(GL_SCISSOR_TEST));
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[2], testgl::kWidth);
+        EXPECT_EQ(box[3], testgl::kHeight);
+        GLfloat colour[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_FLOAT_EQ(colour[3], c.squares[4][3]);
+        glDeleteTextures(1, &texture);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
