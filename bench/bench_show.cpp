@@ -197,7 +197,8 @@ void BM_Show(benchmark::State& state) {
         std::sort(worst.begin(), worst.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
         worst.resize(std::min<size_t>(worst.size(), 8));
         std::printf("worst frames:");
-        for (const Frame& f : worst) std::printf(" %.1f ms at %.3f s;", f.ms, f.showTime);
+        // The CPU time beside it tells the program's own work from a wait for the machine.
+    for (const Frame& f : worst) std::printf(" %.1f ms (cpu %.1f) at %.3f s;", f.ms, f.cpuMs, f.showTime);
         std::printf("\n");
         const Summary whole = summarise(all);
         std::printf("%-13s %7zu %9.2f %9.2f %9.2f %7s %9.2f\n", "whole", whole.frames, whole.median, whole.p99,

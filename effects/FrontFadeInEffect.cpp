@@ -14,6 +14,13 @@ FrontFadeInEffect::~FrontFadeInEffect() {
 
 int FrontFadeInEffect::init() {
     texture = g_textureManager.load("front.jpg", false, GL_RGBA);
+    opaqueTexels = false;
+    if (texture != static_cast<GLuint>(-1)) {
+        GLint alphaBits = -1;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alphaBits);
+        opaqueTexels = alphaBits == 0;
+    }
     return 1;
 }
 
@@ -27,11 +34,15 @@ int FrontFadeInEffect::render(float t) {
     glLoadIdentity();
 
     screensteps::texturedSetup(texture);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
     const float a =
         t > 3.0f ? 1.0f : static_cast<float>(std::sin(t * static_cast<double>(3.14f) / period) * alpha);
+    // At full opacity over texels without alpha, (src alpha, 1 - src alpha)
+    // gives the source exactly; blending would only read the frame back.
+    if (a >= 1.0f && opaqueTexels)
+        glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1.0f, 1.0f, 1.0f, a);
     screensteps::texturedQuad(0.0f, 0.0f, 640.0f, 480.0f);
     screensteps::restore();

@@ -16,4 +16,5 @@ public:
     GLuint texture = 0;    // "front.jpg"; -1 when the load failed
     float period = 6.0f;   // seconds: the half sine's length
     float alpha = 1.0f;
+    bool opaqueTexels = false;  // set by init: the picture has no alpha channel
 };
