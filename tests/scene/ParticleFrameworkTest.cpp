@@ -268,18 +268,9 @@ TEST(ParticleFramework, EmptySystemDrawsNothing) {
 
 namespace {
 
-struct BatchCase {
-    const char* what;
-    bool rgbaTexture;     // a texture with alpha below 1 in places
-    float alphas[4];      // colour alpha of each square, in draw order
-    GLenum blendDst;
-    bool lastFirst;       // whether the stencil-guided fill may be taken
-};
-
-// Overlapping squares over a half-screen occluder nearer the eye, drawn the
-// way particles draw (blending, no depth writes, culling off), either through
-// the batch or square by square in order; the whole surface read back.
-std::vector<uint8_t> drawSquares(const BatchCase& c, bool batched, GLuint texture, int* stencilled) {
+// A cleared surface (stencil too) with the left half covered by a black
+// square nearer the eye than the squares drawn next; texture bound, 2D on.
+void clearBehindOccluder(GLuint texture) {
     parttest::setUpEyeSpace(kIdentityGl);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
@@ -298,6 +289,21 @@ std::vector<uint8_t> drawSquares(const BatchCase& c, bool batched, GLuint textur
     glEnd();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+struct BatchCase {
+    const char* what;
+    bool rgbaTexture;     // a texture with alpha below 1 in places
+    float alphas[4];      // colour alpha of each square, in draw order
+    GLenum blendDst;
+    bool lastFirst;       // whether the stencil-guided fill may be taken
+};
+
+// Overlapping squares over a half-screen occluder nearer the eye, drawn the
+// way particles draw (blending, no depth writes, culling off), either through
+// the batch or square by square in order; the whole surface read back.
+std::vector<uint8_t> drawSquares(const BatchCase& c, bool batched, GLuint texture, int* stencilled) {
+    clearBehindOccluder(texture);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, c.blendDst);
     glDepthMask(GL_FALSE);
@@ -421,23 +427,7 @@ std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, c
     static const auto beginQuery = reinterpret_cast<QueryOp>(SDL_GL_GetProcAddress("glBeginQuery"));
     static const auto endQuery = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
     static const auto queryResult = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
-    parttest::setUpEyeSpace(kIdentityGl);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(0, 0, 0, 1);
-    glBegin(GL_QUADS);  // the occluder: the left half, in front of the squares
-    glVertex3f(-512, -384, 50);
-    glVertex3f(-100, -384, 50);
-    glVertex3f(-100, 384, 50);
-    glVertex3f(-512, 384, 50);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    clearBehindOccluder(texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
