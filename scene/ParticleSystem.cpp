@@ -467,11 +467,12 @@ PixelBox intersect(const PixelBox& a, const PixelBox& b) {
 
 // Points of the plane of squares to window coordinates.
 struct Projector {
-    double m[16];  // projection * modelview, column-major
+    double m[16];     // projection * modelview, column-major
+    float mv[16];     // the modelview alone
     double viewport[4];
 
     void load() {
-        float mv[16], pr[16];
+        float pr[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, mv);
         glGetFloatv(GL_PROJECTION_MATRIX, pr);
         for (int c = 0; c < 4; ++c) {
@@ -504,8 +505,7 @@ struct Projector {
 void BillboardBatch::drawTrimmed() {
     Projector projector;
     projector.load();
-    float mv[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    const float* mv = projector.mv;
     const double right[3] = {mv[0], mv[4], mv[8]};
     const double up[3] = {mv[1], mv[5], mv[9]};
 

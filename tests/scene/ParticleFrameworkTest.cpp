@@ -1,7 +1,6 @@
 // The particle framework: the dead test, the emitter step under a parent, the
 // base emitter's draw sequence from a fixed seed, ageing in both directions of
 // time, the placeholder marker and the billboard quad's geometry.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "core/DemoGlobals.h"
 #include "math/Matrix34.h"
+#include "platform/win32/win32.h"
 #include "scene/ParticleSystem.h"
 #include "tests/scene/ParticleTestSupport.h"
 #include "tests/support/GlHarness.h"
@@ -423,10 +423,10 @@ struct TrimCase {
 
 std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, const AlphaFootprint& footprint,
                                   GLuint* fragments) {
-    static const auto genQueries = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
-    static const auto beginQuery = reinterpret_cast<QueryOp>(SDL_GL_GetProcAddress("glBeginQuery"));
-    static const auto endQuery = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
-    static const auto queryResult = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    static const auto genQueries = reinterpret_cast<GenQueries>(wglGetProcAddress("glGenQueries"));
+    static const auto beginQuery = reinterpret_cast<QueryOp>(wglGetProcAddress("glBeginQuery"));
+    static const auto endQuery = reinterpret_cast<EndQuery>(wglGetProcAddress("glEndQuery"));
+    static const auto queryResult = reinterpret_cast<GetQueryObject>(wglGetProcAddress("glGetQueryObjectuiv"));
     clearBehindOccluder(texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
