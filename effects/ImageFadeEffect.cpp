@@ -2,6 +2,7 @@
 // clear, blend and opacity; leaves the state the 3D parts expect.
 #include "effects/ImageFadeEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -28,6 +29,56 @@ void drawQuad(float s, float t) {
     glEnd();
 }
 
+// The quad of drawQuad(s, t), filled only within the window box around the
+// part of it where the texture can change a pixel (its alpha above 0, and
+// when added its colour not black) when that leaves the same pixels: the
+// fill is the cost of a fade.
+void drawVisiblePart(const AlphaFootprint& footprint, float s, float t) {
+    if (!footprint.trimmableNow()) {
+        drawQuad(s, t);
+        return;
+    }
+    WindowProjector projector;
+    projector.load();
+    const PixelBox reach = projector.reach();
+    // Window box of the quad's points at texture coordinates [u0, u1] x [v0, v1].
+    const auto boxOf = [&](double u0, double u1, double v0, double v1, double margin, PixelBox* box) {
+        double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+        for (double u : {u0, u1}) {
+            for (double v : {v0, v1}) {
+                const double p[3] = {u / s * 640.0, (t - v) / t * 480.0, 0.0};
+                double x, y;
+                if (!projector.toWindow(p, &x, &y)) return false;
+                lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+            }
+        }
+        *box = intersect(reach, {static_cast<long>(std::floor(lx - margin)), static_cast<long>(std::floor(ly - margin)),
+                                 static_cast<long>(std::ceil(hx + margin)), static_cast<long>(std::ceil(hy + margin))});
+        return true;
+    };
+    constexpr double kMargin = 2.0;  // pixels around the visible part, for rounding
+    PixelBox whole, seen = {reach.x0, reach.y0, reach.x0, reach.y0};
+    // The part of the footprint inside the quad's texture window; none of it may be.
+    AlphaFootprint::Range r = footprint.rangeUpTo(footprint.levels() - 1);
+    if (footprint.colourTrimmableNow()) {
+        // Added: a black texel adds nothing whatever its alpha.
+        const AlphaFootprint::Range colour = footprint.colourRangeUpTo(footprint.levels() - 1);
+        r.u0 = std::max(r.u0, colour.u0), r.u1 = std::min(r.u1, colour.u1);
+        r.v0 = std::max(r.v0, colour.v0), r.v1 = std::min(r.v1, colour.v1);
+    }
+    const float u0 = std::max(0.0f, r.u0), u1 = std::min(s, r.u1), v0 = std::max(0.0f, r.v0), v1 = std::min(t, r.v1);
+    if (!boxOf(0.0, s, 0.0, t, 0.0, &whole) || (u0 <= u1 && v0 <= v1 && !boxOf(u0, u1, v0, v1, kMargin, &seen))) {
+        drawQuad(s, t);
+        return;
+    }
+    if (intersect(whole, seen) == whole) {
+        drawQuad(s, t);  // nothing to cut off
+        return;
+    }
+    const ScissorScope scissor(seen);
+    drawQuad(s, t);
+}
+
 }  // namespace
 
 ImageFadeEffect::ImageFadeEffect(std::string image, float period, int flags, float alpha)
@@ -47,6 +98,10 @@ int ImageFadeEffect::init() {
         texture = g_textureManager.load(image, false, GL_RGBA);
     else
         texture = g_textureManager.loadWithOpacity(image, mask, false, GL_RGBA);
+    // A mask is mostly clear, an added picture mostly black.
+    if (mask != "none" || (flags != ImageFadeFlags::Simple && (flags & ImageFadeFlags::Additive))) {
+        footprint.measure(texture);
+    }
     return 1;
 }
 
@@ -86,9 +141,9 @@ int ImageFadeEffect::render(float t) {
     glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(a));
 
     if (flags & ImageFadeFlags::FullTexture)
-        drawQuad(1.0f, 1.0f);
+        drawVisiblePart(footprint, 1.0f, 1.0f);
     else
-        drawQuad(kWindowS, kWindowT);
+        drawVisiblePart(footprint, kWindowS, kWindowT);
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDepthMask(GL_TRUE);

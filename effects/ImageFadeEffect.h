@@ -7,6 +7,7 @@
 
 #include "core/Effect.h"
 #include "core/GlApi.h"
+#include "resources/AlphaFootprint.h"
 
 // Bits of the image fade's flag word.
 struct ImageFadeFlags {
@@ -38,4 +39,6 @@ public:
     std::string mask;    // opacity map file name, or "none"
     float alpha;         // peak (or constant) opacity
     int flags;           // ImageFadeFlags word
+    // Of a picture with a mask: the quad is filled only around its visible part.
+    AlphaFootprint footprint;
 };

@@ -14,6 +14,7 @@
 #include "core/GlApi.h"
 #include "math/Matrix34.h"
 #include "math/Vector3.h"
+#include "resources/AlphaFootprint.h"
 #include "scene/SceneNode.h"
 
 // A particle is dead while its life is not >= 1e-6 (NaN counts as dead).
@@ -123,36 +124,6 @@ public:
 
 private:
     float corner_[4][3];  // -R-U, R-U, R+U, -R+U
-};
-
-// Where a 2D texture can give a fragment an alpha other than 0: for each mip
-// level, the range of texture coordinates whose filtered sample (nearest or
-// linear, repeat or clamp to edge) reads a texel with non-zero alpha. Measured
-// once from the texture's own levels, when the texture has been loaded.
-class AlphaFootprint {
-public:
-    static constexpr int kMaxLevels = 16;
-    struct Range {
-        float u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;  // empty when u0 > u1
-    };
-
-    // Reads back every level of texture (bound for the read, the binding
-    // restored). A texture that is not 2D, has no levels or cannot be read
-    // leaves the footprint unmeasured, and nothing is trimmed with it.
-    void measure(GLuint texture);
-
-    bool measured() const { return levels_ > 0; }
-    GLuint texture() const { return texture_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int levels() const { return levels_; }
-    // The union of the ranges of levels 0 to last (clamped to the levels measured).
-    Range rangeUpTo(int last) const;
-
-private:
-    GLuint texture_ = 0;
-    int width_ = 0, height_ = 0, levels_ = 0;
-    Range ranges_[kMaxLevels];
 };
 
 // The squares of one particle draw, gathered and then filled as cheaply as

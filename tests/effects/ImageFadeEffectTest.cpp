@@ -123,6 +123,101 @@ TEST_F(ImageFadeEffectTest, MaskCutsThePictureOut) {
     EXPECT_TRUE(win32test::takeMessageBoxes().empty());
 }
 
+// A masked picture is filled only around the part of it that shows: the same
+// pixels as the whole quad, from a fraction of the fragments, with the scissor
+// state as it was. A mode where a clear fragment still changes the frame, and
+// a picture without a mask, keep the whole quad.
+TEST_F(ImageFadeEffectTest, MaskedPictureIsFilledOnlyAroundWhatShows) {
+    putPicture("stripes.jpg", testjpeg::colourPicture(256, 128, [](int x, int y) {
+                   return testjpeg::Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y * 2), 90};
+               }));
+    // A soft patch at texels 60-99 x 30-59; one beyond the 0.625 window; none.
+    const auto patch = [](int x0, int x1) {
+        return testjpeg::colourPicture(256, 128, [=](int x, int y) {
+            const bool in = x >= x0 && x <= x1 && y >= 30 && y <= 59;
+            const uint8_t v = in ? static_cast<uint8_t>(120 + (x - x0) % 100) : 0;
+            return testjpeg::Rgb{v, v, v};
+        });
+    };
+    putPicture("patch.jpg", patch(60, 99));
+    putPicture("outside.jpg", patch(196, 220));
+    putPicture("clear.jpg", testjpeg::solidPicture(256, 128, {0, 0, 0}));
+    struct Case {
+        const char* what;
+        const char* picture;
+        const char* mask;
+        int flags;
+        bool trimmed;
+        bool nothingShows;
+    };
+    const Case cases[] = {
+        {"fade, 0.625 window", "stripes.jpg", "patch.jpg", 0x0a, true, false},
+        {"fade, whole texture, constant", "stripes.jpg", "patch.jpg", 0x4a, true, false},
+        {"fade, whole texture", "stripes.jpg", "patch.jpg", 0x52, true, false},
+        {"added", "stripes.jpg", "patch.jpg", 0x252, true, false},
+        {"pulsing", "stripes.jpg", "patch.jpg", 0x85a, true, false},
+        {"mask beyond the window", "stripes.jpg", "outside.jpg", 0x0a, true, true},
+        {"clear mask", "stripes.jpg", "clear.jpg", 0x52, true, true},
+        {"frame times picture", "stripes.jpg", "patch.jpg", 0x400, false, false},
+        {"no mask", "stripes.jpg", "none", 0x52, false, false},
+        // A black picture with the patch in colour, added: trimmed to the patch
+        // where the frame has no alpha to change; faded, black covers the frame.
+        {"added black picture", "patch.jpg", "none", 0x252, true, false},
+        {"faded black picture", "patch.jpg", "none", 0x52, false, false},
+    };
+    const GLint alphaBits = integer(GL_ALPHA_BITS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFadeEffect effect(c.picture, c.mask, 2.0f, c.flags, 0.9f);
+        // Alpha the frame keeps, when it has any (as the show's frame has none).
+        if (alphaBits > 0) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        prepare(effect);
+        ASSERT_NE(effect.texture, kFailed);
+        const auto draw = [&](std::vector<uint8_t>* frame) {
+            fill(0.2f, 0.5f, 0.7f);
+            const uint32_t samples = testgl::samplesPassed([&] { effect.render(0.7f); });
+            *frame = testgl::readFrame();
+            return samples;
+        };
+        glScissor(3, 4, 500, 600);  // off, with a box of its own
+        std::vector<uint8_t> trimmed, whole;
+        const uint32_t trimmedSamples = draw(&trimmed);
+        EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[0], 3);
+        EXPECT_EQ(box[3], 600);
+        effect.footprint = AlphaFootprint();  // unmeasured: the whole quad
+        const uint32_t wholeSamples = draw(&whole);
+        EXPECT_TRUE(trimmed == whole);
+        EXPECT_EQ(wholeSamples, static_cast<uint32_t>(testgl::kWidth * testgl::kHeight));
+        if (!c.trimmed) {
+            EXPECT_EQ(trimmedSamples, wholeSamples);
+        } else if (c.nothingShows) {
+            EXPECT_EQ(trimmedSamples, 0u);
+        } else {
+            EXPECT_GT(trimmedSamples, 0u);
+            EXPECT_LT(trimmedSamples, wholeSamples / 10);
+        }
+        expectStateLeft();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    // Where the frame has alpha and it is written, the added black picture changes it everywhere.
+    if (alphaBits > 0) {
+        ImageFadeEffect effect("patch.jpg", "none", 2.0f, 0x252, 0.9f);
+        prepare(effect);
+        EXPECT_EQ(testgl::samplesPassed([&] { effect.render(0.7f); }),
+                  static_cast<uint32_t>(testgl::kWidth * testgl::kHeight));
+    }
+    // With the patch drawn, the frame is not the background alone.
+    ImageFadeEffect shown("stripes.jpg", "patch.jpg", 2.0f, 0x52, 1.0f);
+    prepare(shown);
+    fill(0.2f, 0.5f, 0.7f);
+    shown.render(1.0f);
+    // Texel (80, 45) of 256 x 128 at the top-left-first texture: screen (200, 311) of 640 x 480.
+    EXPECT_GT(std::abs(at(200, 311, 640, 480)[2] - 179), 20);
+}
+
 TEST_F(ImageFadeEffectTest, EntriesShareThePictureAndGiveItBack) {
     putSolid("shared.jpg", {255, 255, 255});
     auto first = std::make_unique<ImageFadeEffect>("shared.jpg", 2.0f, 0x52, 1.0f);

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdlib>
 
@@ -52,6 +53,34 @@ std::array<uint8_t, 4> readPixel(int x, int y) {
     glFinish();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
+}
+
+std::vector<uint8_t> readFrame() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+uint32_t samplesPassed(const std::function<void()>& draw) {
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using QueryOp = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using GetQueryObject = void (*)(GLuint, GLenum, GLuint*);
+    static const auto genQueries = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
+    static const auto deleteQueries = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glDeleteQueries"));
+    static const auto beginQuery = reinterpret_cast<QueryOp>(SDL_GL_GetProcAddress("glBeginQuery"));
+    static const auto endQuery = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
+    static const auto queryResult = reinterpret_cast<GetQueryObject>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    GLuint query = 0, samples = 0;
+    genQueries(1, &query);
+    beginQuery(GL_SAMPLES_PASSED, query);
+    draw();
+    endQuery(GL_SAMPLES_PASSED);
+    queryResult(query, GL_QUERY_RESULT, &samples);
+    deleteQueries(1, &query);
+    return samples;
 }
 
 }  // namespace testgl

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace testgl {
 
@@ -17,6 +19,10 @@ bool ensureContext(std::string* why = nullptr);
 
 // RGBA of one pixel of the back buffer, (0, 0) at the lower left.
 std::array<uint8_t, 4> readPixel(int x, int y);
+// RGBA of the whole back buffer, rows from the bottom.
+std::vector<uint8_t> readFrame();
+// The samples that pass every fragment test while draw runs (an occlusion query).
+uint32_t samplesPassed(const std::function<void()>& draw);
 
 }  // namespace testgl
 
