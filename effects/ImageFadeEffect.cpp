@@ -43,17 +43,16 @@ void drawVisiblePart(const AlphaFootprint& footprint, float s, float t) {
     const PixelBox reach = projector.reach();
     // Window box of the quad's points at texture coordinates [u0, u1] x [v0, v1].
     const auto boxOf = [&](double u0, double u1, double v0, double v1, double margin, PixelBox* box) {
-        double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+        double x[4], y[4];
+        int k = 0;
         for (double u : {u0, u1}) {
             for (double v : {v0, v1}) {
                 const double p[3] = {u / s * 640.0, (t - v) / t * 480.0, 0.0};
-                double x, y;
-                if (!projector.toWindow(p, &x, &y)) return false;
-                lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+                if (!projector.toWindow(p, &x[k], &y[k])) return false;
+                ++k;
             }
         }
-        *box = intersect(reach, {static_cast<long>(std::floor(lx - margin)), static_cast<long>(std::floor(ly - margin)),
-                                 static_cast<long>(std::ceil(hx + margin)), static_cast<long>(std::ceil(hy + margin))});
+        *box = intersect(reach, boxAround(x, y, 4, margin));
         return true;
     };
     constexpr double kMargin = 2.0;  // pixels around the visible part, for rounding

@@ -215,6 +215,18 @@ PixelBox unite(const PixelBox& a, const PixelBox& b) {
     return PixelBox{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+PixelBox boxAround(const double* x, const double* y, int count, double margin) {
+    double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+    for (int i = 0; i < count; ++i) {
+        lx = std::min(lx, x[i]);
+        ly = std::min(ly, y[i]);
+        hx = std::max(hx, x[i]);
+        hy = std::max(hy, y[i]);
+    }
+    return {static_cast<long>(std::floor(lx - margin)), static_cast<long>(std::floor(ly - margin)),
+            static_cast<long>(std::ceil(hx + margin)), static_cast<long>(std::ceil(hy + margin))};
+}
+
 void WindowProjector::load() {
     float pr[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);

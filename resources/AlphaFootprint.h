@@ -63,6 +63,8 @@ struct PixelBox {
 PixelBox intersect(const PixelBox& a, const PixelBox& b);
 // The smallest box holding both (an empty box adds nothing).
 PixelBox unite(const PixelBox& a, const PixelBox& b);
+// The whole pixels within margin of the window points (x[i], y[i]), i < count.
+PixelBox boxAround(const double* x, const double* y, int count, double margin);
 
 // Object coordinates to window coordinates through the current matrices and viewport.
 struct WindowProjector {

@@ -333,17 +333,11 @@ void BillboardBatch::drawTrimmed() {
         }
         // From the shortest edge, the coarsest level a sample may read.
         double shortest = 1e300;
-        double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
         for (int k = 0; k < 4; ++k) {
             const int n = (k + 1) % 4;
             shortest = std::min(shortest, std::hypot(x[n] - x[k], y[n] - y[k]));
-            lx = std::min(lx, x[k]);
-            ly = std::min(ly, y[k]);
-            hx = std::max(hx, x[k]);
-            hy = std::max(hy, y[k]);
         }
-        *whole = intersect(reach, {static_cast<long>(std::floor(lx)), static_cast<long>(std::floor(ly)),
-                                   static_cast<long>(std::ceil(hx)), static_cast<long>(std::ceil(hy))});
+        *whole = intersect(reach, boxAround(x, y, 4, 0.0));
         int lastLevel = footprint_->levels() - 1;
         if (shortest > 0.0) {
             const double lod = std::log2(texels / shortest);
@@ -353,18 +347,10 @@ void BillboardBatch::drawTrimmed() {
         *seen = {0, 0, 0, 0};
         if (r.u0 > r.u1) return true;
         const double part[4][2] = {{r.u0, r.v0}, {r.u1, r.v0}, {r.u1, r.v1}, {r.u0, r.v1}};
-        lx = ly = 1e300;
-        hx = hy = -1e300;
-        for (const auto& c : part) {
-            double px, py;
-            if (!place(q, c[0], c[1], &px, &py)) return false;
-            lx = std::min(lx, px);
-            ly = std::min(ly, py);
-            hx = std::max(hx, px);
-            hy = std::max(hy, py);
+        for (int k = 0; k < 4; ++k) {
+            if (!place(q, part[k][0], part[k][1], &x[k], &y[k])) return false;
         }
-        *seen = intersect(reach, {static_cast<long>(std::floor(lx - kMargin)), static_cast<long>(std::floor(ly - kMargin)),
-                                  static_cast<long>(std::ceil(hx + kMargin)), static_cast<long>(std::ceil(hy + kMargin))});
+        *seen = intersect(reach, boxAround(x, y, 4, kMargin));
         return true;
     };
 

@@ -9,7 +9,6 @@
 
 #include "core/DemoGlobals.h"
 #include "math/Matrix34.h"
-#include "platform/win32/win32.h"
 #include "scene/ParticleSystem.h"
 #include "tests/scene/ParticleTestSupport.h"
 #include "tests/support/GlHarness.h"
@@ -325,9 +324,7 @@ std::vector<uint8_t> drawSquares(const BatchCase& c, bool batched, GLuint textur
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<uint8_t> pixels(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels = testgl::readFrame();
     std::vector<uint8_t> stencil(static_cast<size_t>(testgl::kWidth) * testgl::kHeight);
     glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
     *stencilled = 0;
@@ -404,11 +401,6 @@ TEST(ParticleFramework, BatchesFillTheSamePixelsAsSquaresInOrder) {
 
 namespace {
 
-using GenQueries = void (*)(GLsizei, GLuint*);
-using QueryOp = void (*)(GLenum, GLuint);
-using EndQuery = void (*)(GLenum);
-using GetQueryObject = void (*)(GLuint, GLenum, GLuint*);
-
 // Squares over a half-screen occluder, filled the way the smoke classes fill
 // them, through a batch (with or without the texture's footprint) or square by
 // square; returns the surface and counts the fragments that reached blending.
@@ -423,37 +415,29 @@ struct TrimCase {
 
 std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, const AlphaFootprint& footprint,
                                   GLuint* fragments) {
-    static const auto genQueries = reinterpret_cast<GenQueries>(wglGetProcAddress("glGenQueries"));
-    static const auto beginQuery = reinterpret_cast<QueryOp>(wglGetProcAddress("glBeginQuery"));
-    static const auto endQuery = reinterpret_cast<EndQuery>(wglGetProcAddress("glEndQuery"));
-    static const auto queryResult = reinterpret_cast<GetQueryObject>(wglGetProcAddress("glGetQueryObjectuiv"));
     clearBehindOccluder(texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(c.depthWrites ? GL_TRUE : GL_FALSE);
-    GLuint query = 0;
-    genQueries(1, &query);
-    beginQuery(GL_SAMPLES_PASSED, query);
-    if (mode == 0) {
-        BillboardQuad quad;
-        quad.begin();
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 5; ++i) quad.emit(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
-        glEnd();
-    } else {
-        BillboardBatch batch(mode == 2 ? &footprint : nullptr);
-        for (int i = 0; i < 5; ++i) batch.add(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
-        batch.draw();
-    }
-    endQuery(GL_SAMPLES_PASSED);
-    queryResult(query, GL_QUERY_RESULT, fragments);
+    *fragments = testgl::samplesPassed([&] {
+        if (mode == 0) {
+            BillboardQuad quad;
+            quad.begin();
+            glBegin(GL_QUADS);
+            for (int i = 0; i < 5; ++i) {
+                quad.emit(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
+            }
+            glEnd();
+        } else {
+            BillboardBatch batch(mode == 2 ? &footprint : nullptr);
+            for (int i = 0; i < 5; ++i) batch.add(c.squares[i][0], c.squares[i][1], -10.0f * i, c.squares[i][2], c.squares[i][3]);
+            batch.draw();
+        }
+    });
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<uint8_t> pixels(static_cast<size_t>(testgl::kWidth) * testgl::kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, testgl::kWidth, testgl::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return testgl::readFrame();
 }
 
 }  // namespace
