@@ -6,14 +6,16 @@
 // is whatever LP_NUM_THREADS says.
 //
 //   bench_show [--data=FOLDER] [--sizes=640,1024] [--until=SECONDS] [--fps=N]
-//              [--hashes=FILE] [benchmark flags]
+//              [--hashes=FILE] [--frames=FILE] [benchmark flags]
 //
 // Without --data the sample data set is written into a temporary folder first.
 // --until leaves each show early (for profiling one stretch). The noise tables
 // are seeded with a fixed number instead of the calendar time, so every run
 // draws the same frames: --hashes writes a hash of each frame's pixels (one
 // line per frame: size, index, show time, hash), to compare two builds
-// picture for picture (the timings of such a run mean nothing).
+// picture for picture (the timings of such a run mean nothing). --frames
+// writes every frame's time (size, show time, wall ms, CPU ms) to find which
+// frames make a stretch's p99.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -49,6 +51,7 @@ std::string g_dataFolder;
 float g_until = 1e9f;
 int g_framesPerSecond = 30;
 std::FILE* g_hashes = nullptr;
+std::FILE* g_frameTimes = nullptr;
 
 // FNV-1a over the pixels of the whole client area.
 uint64_t frameHash(int width, int height) {
@@ -158,6 +161,12 @@ void BM_Show(benchmark::State& state) {
             return;
         }
         const double peakMb = peakResidentMb();
+        if (g_frameTimes) {
+            for (const Frame& f : frames) {
+                std::fprintf(g_frameTimes, "%dx%d %.3f %.2f %.2f\n", width, height, f.showTime, f.ms, f.cpuMs);
+            }
+            std::fflush(g_frameTimes);
+        }
 
         std::printf("\n%d x %d, LP_NUM_THREADS=%s, %zu frames, %d GL errors, %zu message boxes\n", width, height,
                     std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(unset)", frames.size() + 1,
@@ -198,7 +207,7 @@ void BM_Show(benchmark::State& state) {
         worst.resize(std::min<size_t>(worst.size(), 8));
         std::printf("worst frames:");
         // The CPU time beside it tells the program's own work from a wait for the machine.
-    for (const Frame& f : worst) std::printf(" %.1f ms (cpu %.1f) at %.3f s;", f.ms, f.cpuMs, f.showTime);
+        for (const Frame& f : worst) std::printf(" %.1f ms (cpu %.1f) at %.3f s;", f.ms, f.cpuMs, f.showTime);
         std::printf("\n");
         const Summary whole = summarise(all);
         std::printf("%-13s %7zu %9.2f %9.2f %9.2f %7s %9.2f\n", "whole", whole.frames, whole.median, whole.p99,
@@ -233,6 +242,12 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--hashes=", 0) == 0) {
             g_hashes = std::fopen(arg.c_str() + 9, "w");
             if (!g_hashes) {
+                std::fprintf(stderr, "bench_show: cannot write %s\n", arg.c_str() + 9);
+                return 1;
+            }
+        } else if (arg.rfind("--frames=", 0) == 0) {
+            g_frameTimes = std::fopen(arg.c_str() + 9, "w");
+            if (!g_frameTimes) {
                 std::fprintf(stderr, "bench_show: cannot write %s\n", arg.c_str() + 9);
                 return 1;
             }
