@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "core/WorkSubmission.h"
+
 TimelineLayer::~TimelineLayer() {
     for (Effect* effect : effects) {
         delete effect;
@@ -29,6 +31,7 @@ int TimelineLayer::render(float t) {
         if (starts[i] < t && t < ends[i]) {
             float local = t - starts[i];
             effects[i]->render(local);
+            submission::flushPiece();  // the renderer starts on it while the next effect prepares
         }
     }
     return 1;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/WorkSubmission.h"
 #include "scene/Camera.h"
 #include "scene/ParticleSystem.h"
 #include "scene/TriangleGroup.h"
@@ -123,12 +124,18 @@ void Scene::buildRenderQueue() {
 }
 
 void Scene::draw() {
+    // The opaque pass goes to the renderer in pieces, and each particle system
+    // (large blended quads) on its own, so that rasterizing one piece overlaps
+    // preparing the next.
     for (TriangleListBase* group : opaqueQueue) {
         group->draw();
+        submission::addTriangles(group->triangleCount());
     }
+    submission::flushPiece();
     if (!skipParticles) {
         for (ParticleRoot* system : particleSystems) {
             system->draw();
+            submission::flushPiece();
         }
     }
     if (!skipTransparent) {
