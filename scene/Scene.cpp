@@ -124,9 +124,10 @@ void Scene::buildRenderQueue() {
 }
 
 void Scene::draw() {
-    // The opaque pass goes to the renderer in pieces, and each particle system
-    // (large blended quads) on its own, so that rasterizing one piece overlaps
-    // preparing the next.
+    // The opaque pass, where the transforms and binning are, goes to the
+    // renderer in pieces, so that rasterizing one piece overlaps preparing the
+    // next. The particles are left whole: they are almost all fill, and a
+    // piece that only fills a few tiles leaves the other renderer threads idle.
     for (TriangleListBase* group : opaqueQueue) {
         group->draw();
         submission::addTriangles(group->triangleCount());
@@ -135,7 +136,6 @@ void Scene::draw() {
     if (!skipParticles) {
         for (ParticleRoot* system : particleSystems) {
             system->draw();
-            submission::flushPiece();
         }
     }
     if (!skipTransparent) {
