@@ -226,6 +226,13 @@ void BM_Show(benchmark::State& state) {
     }
 }
 
+// A file the run writes into, or null after saying why it cannot be.
+std::FILE* openOutput(const char* path) {
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) std::fprintf(stderr, "bench_show: cannot write %s\n", path);
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,17 +247,9 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--fps=", 0) == 0) {
             g_framesPerSecond = std::atoi(arg.c_str() + 6);
         } else if (arg.rfind("--hashes=", 0) == 0) {
-            g_hashes = std::fopen(arg.c_str() + 9, "w");
-            if (!g_hashes) {
-                std::fprintf(stderr, "bench_show: cannot write %s\n", arg.c_str() + 9);
-                return 1;
-            }
+            if (!(g_hashes = openOutput(arg.c_str() + 9))) return 1;
         } else if (arg.rfind("--frames=", 0) == 0) {
-            g_frameTimes = std::fopen(arg.c_str() + 9, "w");
-            if (!g_frameTimes) {
-                std::fprintf(stderr, "bench_show: cannot write %s\n", arg.c_str() + 9);
-                return 1;
-            }
+            if (!(g_frameTimes = openOutput(arg.c_str() + 9))) return 1;
         } else if (arg.rfind("--until=", 0) == 0) {
             g_until = std::strtof(arg.c_str() + 8, nullptr);
         } else if (arg.rfind("--sizes=", 0) == 0) {

@@ -16,7 +16,8 @@ constexpr int kTrianglesPerPiece = 8000;
 // Hands everything drawn so far to the renderer (glFlush) and starts a new piece.
 void flushPiece();
 
-// Counts triangles drawn into the current piece and flushes once it holds
+// Counts triangles handed to OpenGL for the current piece (a group that its
+// clip test then leaves out still counts) and flushes once the piece holds
 // kTrianglesPerPiece or more.
 void addTriangles(int count);
 
