@@ -25,7 +25,7 @@
 #include "scene/SceneNode.h"
 #include "scene/Track.h"
 #include "scene/TriangleGroup.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The video material: one frame a scene update, decoded, stretched to 256 x 256,
 // turned to RGB and uploaded into the material's texture.
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 
 #include <cmath>
 #include <string>
