@@ -14,7 +14,7 @@
 
 #include "core/ExtensionLoader.h"
 #include "scene/NoiseTexture.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 #include "tests/support/AviWriter.h"
 #include "tests/support/GlHarness.h"
 

@@ -39,12 +39,12 @@ void restoreDesktopMode() { ChangeDisplaySettingsA(nullptr, 0); }
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    // 1. The screen size, to restore on Esc.
+    // The screen size, to restore on Esc.
     HDC screen = GetDC(nullptr);
     g_desktopWidth = GetDeviceCaps(screen, HORZRES);
     g_desktopHeight = GetDeviceCaps(screen, VERTRES);
 
-    // 2. The window class.
+    // The window class.
     WNDCLASSA windowClass;
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = windowProc;
@@ -58,7 +58,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     windowClass.lpszClassName = "OpenGL";
     RegisterClassA(&windowClass);
 
-    // 3. The settings.
+    // The settings dialog; quitting it ends the program before any window exists.
     DemoSettings settings;
     DialogBoxParamA(instance, MAKEINTRESOURCEA(kSettingsDialogId), nullptr, settingsDialogProc,
                     reinterpret_cast<LPARAM>(&settings));
@@ -68,7 +68,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     g_height = settings.height;
     if (g_quitRequested) return 0;
 
-    // 4, 5. The window; WM_CREATE starts the frame timer (6).
+    // The window: full screen after the mode change, or a 640 x 480 window. The
+    // window procedure starts the frame timer on WM_CREATE, sent during creation.
     HWND window;
     const DWORD popup = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MAXIMIZE;
     if (g_fullscreen) {
@@ -83,13 +84,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
                                  nullptr, instance, nullptr);
     }
 
-    // 7. Shown; the WM_SIZE sent so far finds no context, so the first
-    // viewport comes from the settings size.
+    // Shown; the WM_SIZE sent so far finds no context, so the first viewport
+    // comes from the settings size.
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     g_hdc = GetDC(window);
 
-    // 8, 9. Pixel format and context. Without a context nothing could be drawn
+    // Pixel format and context. Without a context nothing could be drawn
     // and the demo would never reach its end, so that ends start-up as well.
     if (!setupPixelFormat(g_hdc)) {
         restoreDesktopMode();
@@ -104,10 +105,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     }
     wglMakeCurrent(g_hdc, g_hglrc);
 
-    // 10. Start-up loading.
+    // Start-up loading.
     loadDemoData();
 
-    // 11. Audio: the library always, the music unless sound is off.
+    // Audio: the library always, the music unless sound is off.
     if (!BASS_Init(settings.device, kMixFrequency, kInitFlags, window)) {
         MessageBoxA(nullptr, "Can't initialize BASS digital sound system", "KVError", MB_ICONERROR);
     }
@@ -118,18 +119,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         }
     }
 
-    // 12. The loading screen and, behind it, the demo script.
+    // The loading screen and, behind it, the demo script.
     LoadingScreen* loadingScreen = new LoadingScreen();
     loadingScreen->show();
     buildDemoScript(*loadingScreen);
 
-    // 13, 14. Every effect's init; the loading-screen pictures go.
+    // Every effect's init; the loading-screen pictures go.
     g_timeline.prepare();
     delete loadingScreen;
     onLoadingDone();
     crt::releaseFreedMemory();  // the memory the loading freed goes back to the system
 
-    // 15 to 17. Audio output, the clock, the music.
+    // Audio output, the clock (timeline time 0 from now), the music; music that
+    // cannot play ends the program with code 1.
     BASS_Start();
     g_timeline.startTime = frameClock(GetTickCount());
     if (!g_noSound && !BASS_StreamPlay(g_musicStream, 0, 0)) {
@@ -139,14 +141,14 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         std::exit(1);
     }
 
-    // 18. The message loop; the window procedure plays the demo.
+    // The message loop; the window procedure plays the demo and ends the loop.
     MSG msg{};
     while (GetMessageA(&msg, nullptr, 0, 0) != 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
 
-    // 19.
+    // The window's device context goes back; the exit code is the WM_QUIT code.
     ReleaseDC(window, g_hdc);
     return static_cast<int>(msg.wParam);
 }

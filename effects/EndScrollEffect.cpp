@@ -2,6 +2,7 @@
 // 2.33333333 screen heights over the period in the unit square space.
 #include "effects/EndScrollEffect.h"
 
+#include "core/DrawSetup.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -11,11 +12,7 @@ EndScrollEffect::EndScrollEffect(float period)
 EndScrollEffect::~EndScrollEffect() { g_textureManager.release(texture); }
 
 int EndScrollEffect::init() {
-    depthState->depthTest = 1;
-    depthState->depthFunc = GL_LESS;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState.get());
     return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "effects/EntertainmentSceneEffect.h"
 
-#include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Scene.h"
 
@@ -19,7 +18,7 @@ EntertainmentSceneEffect::EntertainmentSceneEffect() {
 EntertainmentSceneEffect::~EntertainmentSceneEffect() { release(); }
 
 int EntertainmentSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 
@@ -57,15 +56,7 @@ Scene* EntertainmentSceneEffect::choose(float t, float* sceneTime, bool* particl
     return scene;
 }
 
-int EntertainmentSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    float sceneTime = 0.0f;
-    bool particles = false;
-    Scene* scene = choose(t, &sceneTime, &particles);
-    if (particles) scenepart::animateParticleTexture(t);
-    scenepart::drawFrame(scene, depthState, sceneTime * 30.0f);
-    return 1;
-}
+int EntertainmentSceneEffect::render(float t) { return scenepart::renderChosenScene(*this, t); }
 
 int EntertainmentSceneEffect::release() {
     delete entertainment;

@@ -13,7 +13,7 @@ GoggleSceneEffect::GoggleSceneEffect() {
 GoggleSceneEffect::~GoggleSceneEffect() { release(); }
 
 int GoggleSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

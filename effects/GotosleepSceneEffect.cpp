@@ -13,7 +13,7 @@ GotosleepSceneEffect::GotosleepSceneEffect() {
 GotosleepSceneEffect::~GotosleepSceneEffect() { release(); }
 
 int GotosleepSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

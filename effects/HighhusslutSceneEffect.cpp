@@ -36,7 +36,7 @@ HighhusslutSceneEffect::HighhusslutSceneEffect() {
 HighhusslutSceneEffect::~HighhusslutSceneEffect() { release(); }
 
 int HighhusslutSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -13,7 +13,7 @@ KitchenSceneEffect::KitchenSceneEffect() {
 KitchenSceneEffect::~KitchenSceneEffect() { release(); }
 
 int KitchenSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The lens strip added in the bottom right corner of the 1024 x 512 space.
 #include "effects/LensStampEffect.h"
 
+#include "core/DrawSetup.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -10,23 +11,13 @@ LensStampEffect::LensStampEffect()
 LensStampEffect::~LensStampEffect() { g_textureManager.release(texture); }
 
 int LensStampEffect::init() {
-    depthState->depthTest = 0;
-    depthState->depthFunc = GL_LESS;
-    depthState->cullFace = 0;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setScreenDepthState(depthState.get());
     return 1;
 }
 
 int LensStampEffect::render(float) {
     g_renderStateCache.applyDepthState(depthState.get());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1024, 0, 512, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushScreenSpace(1024, 512);
 
     screensteps::unitOneOff();
     glDisable(GL_LIGHTING);
@@ -48,8 +39,6 @@ int LensStampEffect::render(float) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popScreenSpace();
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/DemoGlobals.h"
+#include "core/DrawSetup.h"
 #include "effects/ScreenSteps.h"
 #include "resources/TextureManager.h"
 
@@ -48,24 +49,14 @@ OverlayEffect::~OverlayEffect() {
 }
 
 int OverlayEffect::init() {
-    depthState->depthTest = 0;
-    depthState->depthFunc = GL_LESS;
-    depthState->cullFace = 0;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setScreenDepthState(depthState.get());
     return 1;
 }
 
 int OverlayEffect::render(float t) {
     glClear(GL_DEPTH_BUFFER_BIT);
     g_renderStateCache.applyDepthState(depthState.get());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1024, 0, 512, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushScreenSpace(1024, 512);
 
     // Types 3 to 5 run their own variant and every higher one; 1, 2 and 6 only their own.
     if (type == 1 || type == 2) {
@@ -74,9 +65,7 @@ int OverlayEffect::render(float t) {
         for (int variant = type; variant <= 6; ++variant) drawVariant(variant, t);
     }
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popScreenSpace();
     return 1;
 }
 

@@ -1,12 +1,8 @@
 // Shared steps of the scene parts.
 #include "effects/ScenePart.h"
 
-#include <cstdlib>
-
 #include "core/DemoGlobals.h"
 #include "core/GlApi.h"
-#include "resources/DataArchive.h"
-#include "resources/Stream.h"
 #include "scene/Light.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Scene.h"
@@ -16,29 +12,14 @@ namespace scenepart {
 
 Scene* loadScene(const char* member) {
     Scene* scene = new Scene();
-    char* buffer = nullptr;
-    int size = 0;
-    if (g_dataArchive.readFile(member, &buffer, &size) == 1) {
-        if (buffer != nullptr && size > 0) {
-            // The stream is bounded by the block, so a damaged file cannot read past it.
-            MemoryStream stream(buffer, size);
-            scene->load(&stream, buffer);  // a partial load is drawn as far as it got
-            scene->dropClientGeometry();   // the display lists hold the geometry from now on
-        }
-        std::free(buffer);
+    // A partial load is drawn as far as it got.
+    if (loadSceneMember(scene, member)) {
+        scene->dropClientGeometry();  // the display lists hold the geometry from now on
     }
     return scene;
 }
 
 bool hasCamera(const Scene* scene) { return scene != nullptr && !scene->cameras.empty(); }
-
-void setDepthState(DepthState* depthState) {
-    depthState->depthTest = 1;
-    depthState->depthFunc = GL_LESS;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
-}
 
 void animateParticleTexture(float localTime) {
     if (g_particleTexture == nullptr) return;

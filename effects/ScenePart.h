@@ -1,8 +1,10 @@
 // The steps every scene part shares: loading a scene from the data archive,
-// the depth state the parts draw with, the particle-texture animation and the
-// update-and-draw of one scene frame.
+// the particle-texture animation and the update-and-draw of one scene frame.
+// The depth state the parts draw with is setSceneDepthState's.
 #pragma once
 
+#include "core/DrawSetup.h"  // setSceneDepthState, the depth state of every part
+#include "core/GlApi.h"
 #include "core/RenderStateCache.h"
 
 class Scene;
@@ -17,9 +19,6 @@ Scene* loadScene(const char* member);
 // A scene that holds no camera is neither updated nor drawn.
 bool hasCamera(const Scene* scene);
 
-// Depth test on with GL_LESS, culling of back faces on, fog off.
-void setDepthState(DepthState* depthState);
-
 // NoiseTexture::update on the shared particle texture at depth localTime x 0.005.
 void animateParticleTexture(float localTime);
 
@@ -27,6 +26,20 @@ void animateParticleTexture(float localTime);
 // frame, draws it and restores the matrix. Does nothing for a null scene or
 // one without a camera.
 void drawFrame(Scene* scene, DepthState* depthState, float frame);
+
+// The render of a part that cuts between scenes: clears the depth buffer, asks
+// part.choose for the scene, its scene time in seconds and whether the particle
+// texture animates at local time t, and draws that frame. Returns 1.
+template <class Part>
+int renderChosenScene(Part& part, float t) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    float sceneTime = 0.0f;
+    bool particles = false;
+    Scene* scene = part.choose(t, &sceneTime, &particles);
+    if (particles) animateParticleTexture(t);
+    drawFrame(scene, part.depthState, sceneTime * 30.0f);
+    return 1;
+}
 
 }  // namespace scenepart
 

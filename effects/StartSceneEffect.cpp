@@ -13,7 +13,7 @@ StartSceneEffect::StartSceneEffect() {
 StartSceneEffect::~StartSceneEffect() { release(); }
 
 int StartSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -12,7 +12,7 @@ TrainSceneEffect::TrainSceneEffect() {
 TrainSceneEffect::~TrainSceneEffect() { release(); }
 
 int TrainSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -29,7 +29,7 @@ WakeUpSceneEffect::WakeUpSceneEffect() {
 WakeUpSceneEffect::~WakeUpSceneEffect() { release(); }
 
 int WakeUpSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "effects/WorkWaspSceneEffect.h"
 
-#include "core/GlApi.h"
 #include "effects/ScenePart.h"
 #include "scene/Material.h"
 #include "scene/Scene.h"
@@ -46,7 +45,7 @@ WorkWaspSceneEffect::WorkWaspSceneEffect() {
 WorkWaspSceneEffect::~WorkWaspSceneEffect() { release(); }
 
 int WorkWaspSceneEffect::init() {
-    scenepart::setDepthState(depthState);
+    setSceneDepthState(depthState);
     return 1;
 }
 
@@ -77,15 +76,7 @@ Scene* WorkWaspSceneEffect::choose(float t, float* sceneTime, bool* particles) {
     return scene;
 }
 
-int WorkWaspSceneEffect::render(float t) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    float sceneTime = 0.0f;
-    bool particles = false;
-    Scene* scene = choose(t, &sceneTime, &particles);
-    if (particles) scenepart::animateParticleTexture(t);
-    scenepart::drawFrame(scene, depthState, sceneTime * 30.0f);
-    return 1;
-}
+int WorkWaspSceneEffect::render(float t) { return scenepart::renderChosenScene(*this, t); }
 
 int WorkWaspSceneEffect::release() {
     delete work3;

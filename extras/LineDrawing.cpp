@@ -2,13 +2,9 @@
 #include "extras/LineDrawing.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/GlApi.h"
-#include "resources/DataArchive.h"
 #include "resources/Noise.h"
-#include "resources/Stream.h"
-#include "scene/Scene.h"
 
 namespace {
 
@@ -35,16 +31,6 @@ float lineNoiseSum(float x, float y, float z, int octaves, float persistence) {
 unsigned char lineNoiseGrey(float x, float y, float z, float persistence) {
     const float scaled = std::nearbyint(std::fabs(lineNoiseSum(x, y, z, 4, persistence)) * 100.0f);
     return static_cast<unsigned char>(static_cast<long>(scaled) & 0xff);
-}
-
-void loadSceneMember(Scene* scene, const char* name) {
-    char* buffer = nullptr;
-    int size = 0;
-    if (g_dataArchive.readFile(name, &buffer, &size) && buffer) {
-        MemoryStream stream(buffer, size);
-        scene->load(&stream, buffer);
-    }
-    std::free(buffer);
 }
 
 void beginAdditiveLines() {

@@ -1,19 +1,13 @@
-// What the line effects share: the noise sum and grey, the scene loader, the
-// additive line state, the video they read pixels from, and the noise line field.
+// What the line effects share: the noise sum and grey, the additive line state,
+// the video they read pixels from, and the noise line field.
 #pragma once
 
 #include "extras/VideoTexture.h"
-
-class Scene;
 
 // Sum over k < octaves of persistence^k noise3f(x 2^k, y 2^k, z), in float.
 float lineNoiseSum(float x, float y, float z, int octaves, float persistence);
 // The low 8 bits of rint(|four-octave sum| * 100).
 unsigned char lineNoiseGrey(float x, float y, float z, float persistence);
-
-// Reads the archive member into the scene; a member that cannot be read
-// leaves the scene empty.
-void loadSceneMember(Scene* scene, const char* name);
 
 // Lighting and texturing off, additive blending, no depth test, 4-pixel lines.
 void beginAdditiveLines();

@@ -2,23 +2,13 @@
 // it is then neither updated nor drawn, and only the depth clear remains.
 #include "extras/LoveLetterEffect.h"
 
-#include <cstdlib>
-
+#include "core/DrawSetup.h"
 #include "core/GlApi.h"
 #include "core/RenderStateCache.h"
-#include "resources/DataArchive.h"
-#include "resources/Stream.h"
 #include "scene/Scene.h"
 
 LoveLetterEffect::LoveLetterEffect() : scene(new Scene), depthState(nullptr) {
-    char* buffer = nullptr;
-    int size = 0;
-    if (g_dataArchive.readFile("loveletter.ksf", &buffer, &size) == 1 && buffer != nullptr) {
-        sceneRead = true;
-        MemoryStream stream(buffer, size);  // bounded: a damaged file cannot read past the block
-        scene->load(&stream, buffer);
-    }
-    std::free(buffer);
+    sceneRead = loadSceneMember(scene, "loveletter.ksf");
     scene->cameraIndex = 2;
     depthState = new DepthState;
 }
@@ -30,10 +20,7 @@ LoveLetterEffect::~LoveLetterEffect() {
 
 int LoveLetterEffect::init() {
     if (!depthState) return 1;  // released already
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The shared frame of the line effects.
 #include "extras/SceneCameraEffect.h"
 
+#include "core/DrawSetup.h"
 #include "core/GlApi.h"
 #include "core/RenderStateCache.h"
 #include "extras/LineDrawing.h"
@@ -21,10 +22,7 @@ SceneCameraEffect::~SceneCameraEffect() {
 }
 
 int SceneCameraEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState);
     openLineVideo(video);
     return 1;
 }

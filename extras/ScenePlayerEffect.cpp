@@ -1,9 +1,9 @@
 // The scene player.
 #include "extras/ScenePlayerEffect.h"
 
+#include "core/DrawSetup.h"
 #include "core/GlApi.h"
 #include "core/RenderStateCache.h"
-#include "extras/LineDrawing.h"
 #include "scene/Scene.h"
 
 ScenePlayerEffect::ScenePlayerEffect(std::string sceneFile) {
@@ -19,10 +19,7 @@ ScenePlayerEffect::~ScenePlayerEffect() {
 }
 
 int ScenePlayerEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState);
     return 1;
 }
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "resources/DataArchive.h"
+#include "resources/LittleEndian.h"
 #include "resources/Stream.h"
 
 namespace {
@@ -18,25 +18,6 @@ constexpr int64_t kCountBytes = 4;
 constexpr int64_t kVertexRecordBytes = 12;     // one position or one normal
 constexpr int64_t kTexcoordRecordBytes = 12;
 constexpr int64_t kFaceRecordBytes = 24;
-
-uint32_t decodeU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-int32_t decodeI32(const unsigned char* p) {
-    const uint32_t u = decodeU32(p);
-    int32_t v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-
-float decodeF32(const unsigned char* p) {
-    const uint32_t u = decodeU32(p);
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
 
 // Reads the stream strictly in file order; every read is checked against the
 // bytes that remain in the block.
@@ -49,21 +30,21 @@ public:
     bool readInt(int32_t* out) {
         unsigned char bytes[4];
         if (stream.read(bytes, 4, 1, handle) != 1) return false;
-        *out = decodeI32(bytes);
+        *out = le::i32(bytes);
         return true;
     }
 
     bool readFloats(float out[3]) {
         unsigned char bytes[12];
         if (stream.read(bytes, 4, 3, handle) != 3) return false;
-        for (int c = 0; c < 3; ++c) out[c] = decodeF32(bytes + 4 * c);
+        for (int c = 0; c < 3; ++c) out[c] = le::f32(bytes + 4 * c);
         return true;
     }
 
     bool readInts(int out[3]) {
         unsigned char bytes[12];
         if (stream.read(bytes, 4, 3, handle) != 3) return false;
-        for (int c = 0; c < 3; ++c) out[c] = decodeI32(bytes + 4 * c);
+        for (int c = 0; c < 3; ++c) out[c] = le::i32(bytes + 4 * c);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/DemoGlobals.h"
+#include "core/DrawSetup.h"
 #include "core/RenderStateCache.h"
 #include "resources/Noise.h"
 #include "resources/TextureManager.h"
@@ -47,11 +48,7 @@ SpectrumNoiseEffect::~SpectrumNoiseEffect() {
 }
 
 int SpectrumNoiseEffect::init() {
-    depthState->depthTest = 0;
-    depthState->depthFunc = GL_LESS;
-    depthState->cullFace = 0;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setScreenDepthState(depthState);
     return 1;
 }
 
@@ -59,19 +56,11 @@ int SpectrumNoiseEffect::render(float t) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_DEPTH_BUFFER_BIT);
     g_renderStateCache.applyDepthState(depthState);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1024, 0, 512, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushScreenSpace(1024, 512);
     if (mode == 1) drawMode1(t);
     else if (mode == 2) drawMode2(t);
     else if (mode == 3) drawMode3();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popScreenSpace();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // magnitude above a 5-unit floor.
 #include "extras/SpectrumScopeEffect.h"
 
+#include "core/DrawSetup.h"
 #include "core/GlApi.h"
 #include "core/RenderStateCache.h"
 #include "extras/SpectrumNoiseEffect.h"
@@ -18,10 +19,7 @@ SpectrumScopeEffect::~SpectrumScopeEffect() {
 }
 
 int SpectrumScopeEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState);
     return 1;
 }
 
@@ -29,17 +27,9 @@ int SpectrumScopeEffect::render(float) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     g_renderStateCache.applyDepthState(depthState);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1024, 0, 512, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushScreenSpace(1024, 512);
     drawPoints();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    popScreenSpace();
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/DrawSetup.h"
 #include "core/RenderStateCache.h"
 #include "resources/TextureManager.h"
 
@@ -25,10 +26,7 @@ SpriteEffect::~SpriteEffect() {
 }
 
 int SpriteEffect::init() {
-    depthState->depthTest = 1;
-    depthState->cullFace = 1;
-    depthState->cullMode = GL_BACK;
-    depthState->fog = 0;
+    setSceneDepthState(depthState);
     g_textureManager.addSearchPath("tex1");
     texture = g_textureManager.load(textureName, false, GL_RGBA);
     return 1;

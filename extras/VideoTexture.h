@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/GlApi.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 
 class VideoTexture {
 public:

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/RarCrc.h"  // the check every extracted member passes
+
 struct RarEntry {
     std::string name;        // stored name, at most 259 bytes kept
     uint16_t nameSize = 0;   // name size as kept
@@ -46,6 +48,3 @@ public:
 // The seven-byte marks an archive may begin with.
 extern const unsigned char kRarMark[7];
 extern const unsigned char kAlternativeMark[7];
-
-// CRC-32 (reflected polynomial 0xEDB88320, initial value and final complement 0xFFFFFFFF).
-uint32_t rarCrc32(const void* data, size_t size);

@@ -65,6 +65,17 @@ void materialActiveTexture(GLenum unit) {
     if (glActiveTextureARB) glActiveTextureARB(unit);
 }
 
+void materialBindTexture(GLuint texture) {
+    materialActiveTexture(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    materialActiveTexture(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
 GLint materialShininess(float shininess) {
     const float value = std::nearbyint(shininess * 128.0f);
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
@@ -143,14 +154,7 @@ TexturedMaterial::~TexturedMaterial() {
 }
 
 int TexturedMaterial::apply(int /*pass*/) {
-    materialActiveTexture(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    materialActiveTexture(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    materialBindTexture(texture);
     setFrontColour(GL_AMBIENT, 0.0f, 0.0f, 0.0f, opacity);
     setFrontColour(GL_DIFFUSE, 1.0f, 1.0f, 1.0f, opacity);
     setFrontColour(GL_SPECULAR, specular[0], specular[1], specular[2], 1.0f);

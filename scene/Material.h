@@ -177,5 +177,10 @@ public:
 // the context has none.
 void materialActiveTexture(GLenum unit);
 
+// What the single-texture materials apply first: texturing off on unit 1; on
+// unit 0, which stays active, texture-coordinate generation off, texturing on,
+// texture bound and modulated by the lit colour.
+void materialBindTexture(GLuint texture);
+
 // Nearest integer (ties to even) of shininess x 128.
 GLint materialShininess(float shininess);

@@ -122,14 +122,7 @@ int NoiseTextureMaterial::update(const float* z) {
 }
 
 int NoiseTextureMaterial::apply(int /*pass*/) {
-    materialActiveTexture(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    materialActiveTexture(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    materialBindTexture(texture);
 
     const GLfloat ambientColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const GLfloat diffuseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -32,7 +32,7 @@ public:
 
     // Draws every child's first slot in order and returns 1; draws nothing itself.
     int drawDebug() override;
-    // Emitter steps 1 to 3, lastFrame = frame, then the children.
+    // emitterStep, lastFrame = frame, then the children with localMatrix.
     void update(float frame, const Matrix34& parentWorld) override;
     // Called once by the scene-file reader after crt::srand(node id).
     virtual void init();
@@ -45,10 +45,11 @@ public:
     float lastFrame = 0.0f;     // frame of an earlier update; each class has its own rule
 
 protected:
-    // Emitter steps 1 to 3: position from positionTrack at frame (the result is
-    // not tested; without a track position stays as it was), localMatrix =
-    // parentWorld x T(position), position = translation of localMatrix.
-    // Emitter step 5 is SceneNode::updateChildren (children with localMatrix).
+    // The emitter's placement, the first part of every class's update: position
+    // from positionTrack at frame (the result is not tested; without a track
+    // position stays as it was), localMatrix = parentWorld x T(position),
+    // position = translation of localMatrix. The update's last part is
+    // SceneNode::updateChildren (the children with localMatrix).
     void emitterStep(float frame, const Matrix34& parentWorld);
 };
 

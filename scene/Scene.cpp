@@ -2,9 +2,12 @@
 // breadth-first render queue with frustum culling, lights; then the draw passes.
 #include "scene/Scene.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/WorkSubmission.h"
+#include "resources/DataArchive.h"
+#include "resources/Stream.h"
 #include "scene/Camera.h"
 #include "scene/ParticleSystem.h"
 #include "scene/TriangleGroup.h"
@@ -45,6 +48,20 @@ SceneNode* findNodeById(SceneNode* from, int id) {
 }
 
 SceneNode* Scene::findNode(const char* name) const { return findNodeByName(root, name); }
+
+bool loadSceneMember(Scene* scene, const char* member) {
+    char* buffer = nullptr;
+    int size = 0;
+    if (g_dataArchive.readFile(member, &buffer, &size) != 1 || buffer == nullptr) {
+        std::free(buffer);
+        return false;
+    }
+    // The stream is bounded by the block, so a damaged file cannot read past it.
+    MemoryStream stream(buffer, size);
+    scene->load(&stream, buffer);
+    std::free(buffer);
+    return true;
+}
 
 namespace {
 

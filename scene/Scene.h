@@ -91,3 +91,9 @@ SceneNode* findNodeByName(SceneNode* from, const char* name);
 SceneNode* findNodeById(SceneNode* from, int id);
 // Reads a baked-matrix block into node->bakedMatrices; 1, or 0 when damaged.
 int readBakedMatrices(Stream* stream, void* handle, SceneNode* node);
+
+// Loads the data archive's member into scene through a MemoryStream on its
+// block, then frees the block; true when the archive delivered the member
+// (whatever Scene::load then reported). Otherwise (no archive, a missing or
+// damaged member) Scene::load is not called and the scene stays as it was.
+bool loadSceneMember(Scene* scene, const char* member);

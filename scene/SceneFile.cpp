@@ -12,6 +12,7 @@
 
 #include "platform/crt/Random.h"
 #include "platform/win32/win32.h"
+#include "resources/LittleEndian.h"
 #include "resources/Stream.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -24,7 +25,7 @@
 #include "scene/SceneNode.h"
 #include "scene/Track.h"
 #include "scene/TriangleGroup.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 
 namespace {
 
@@ -56,18 +57,6 @@ enum KeyFlag : uint16_t {
     kKeyEaseTo = 0x08,
     kKeyEaseFrom = 0x10,
 };
-
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-float leFloat(const unsigned char* p) {
-    uint32_t bits = le32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 char* heapCopy(const std::string& s) {
     char* r = static_cast<char*>(std::malloc(s.size() + 1));
@@ -147,23 +136,23 @@ struct Scene::Reader {
     uint16_t u16() {
         unsigned char b[2] = {0, 0};
         bytes(b, 2);
-        return le16(b);
+        return le::u16(b);
     }
     uint32_t u32() {
         unsigned char b[4] = {0, 0, 0, 0};
         bytes(b, 4);
-        return le32(b);
+        return le::u32(b);
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     float f32() {
         unsigned char b[4] = {0, 0, 0, 0};
         bytes(b, 4);
-        return leFloat(b);
+        return le::f32(b);
     }
     Vector3 vec3() {
         unsigned char b[12] = {0};
         bytes(b, 12);
-        return Vector3(leFloat(b), leFloat(b + 4), leFloat(b + 8));
+        return Vector3(le::f32(b), le::f32(b + 4), le::f32(b + 8));
     }
 
     std::string string32() {
@@ -201,7 +190,7 @@ struct Scene::Reader {
         matIdentity(&m);
         static const int kOrder[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 3, 7, 11};
         for (int i = 0; i < 12; ++i) {
-            m.m[kOrder[i]] = leFloat(b + 4 * i);
+            m.m[kOrder[i]] = le::f32(b + 4 * i);
         }
         return m;
     }
@@ -523,12 +512,12 @@ int Scene::readMeshChunk(Stream*, void*, int) {
         r.bytes(buffer.data(), vertices * 12);
         for (int64_t v = 0; v < vertices; ++v) {
             const unsigned char* p = buffer.data() + 12 * v;
-            group->setPosition(static_cast<int>(v), Vector3(leFloat(p), leFloat(p + 4), leFloat(p + 8)));
+            group->setPosition(static_cast<int>(v), Vector3(le::f32(p), le::f32(p + 4), le::f32(p + 8)));
         }
         r.bytes(buffer.data(), vertices * 12);
         for (int64_t v = 0; v < vertices; ++v) {
             const unsigned char* p = buffer.data() + 12 * v;
-            Vector3 normal(leFloat(p), leFloat(p + 4), leFloat(p + 8));
+            Vector3 normal(le::f32(p), le::f32(p + 4), le::f32(p + 8));
             float len = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
             if (len > 0.0f) {
                 normal.divideBy(len);  // a zero normal stays zero rather than turning NaN
@@ -550,7 +539,7 @@ int Scene::readMeshChunk(Stream*, void*, int) {
             r.bytes(buffer.data(), vertices * 8);
             for (int64_t v = 0; v < vertices; ++v) {
                 const unsigned char* p = buffer.data() + 8 * v;
-                group->setTexCoord(static_cast<int>(v), Vector3(leFloat(p), 1.0f - leFloat(p + 4), 0.0f));
+                group->setTexCoord(static_cast<int>(v), Vector3(le::f32(p), 1.0f - le::f32(p + 4), 0.0f));
             }
         }
         if (!r.ok) {

@@ -9,7 +9,7 @@
 #include "core/ExtensionLoader.h"
 #include "platform/vfw/vfw.h"
 #include "platform/win32/testcontrol.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/support/AviWriter.h"
 #include "tests/support/GlHarness.h"

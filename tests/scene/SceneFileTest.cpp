@@ -19,7 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/Track.h"
 #include "scene/TriangleGroup.h"
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 #include "tests/support/GlHarness.h"
 #include "tests/support/KsfWriter.h"
 

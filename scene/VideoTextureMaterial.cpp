@@ -1,6 +1,6 @@
 // The video material: one frame a scene update, decoded, stretched to 256 x 256,
 // turned to RGB and uploaded into the material's texture.
-#include "scene/VideoTexture.h"
+#include "scene/VideoTextureMaterial.h"
 
 #include <cmath>
 #include <string>
@@ -162,14 +162,7 @@ int VideoTextureMaterial::update(const float* seconds) {
 }
 
 int VideoTextureMaterial::apply(int /*pass*/) {
-    materialActiveTexture(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    materialActiveTexture(GL_TEXTURE0_ARB);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    materialBindTexture(texture);
     const GLfloat ambientDiffuse[4] = {1.0f, 1.0f, 1.0f, opacity};
     const GLfloat specularColour[4] = {specular[0], specular[1], specular[2], 1.0f};
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, ambientDiffuse);
