@@ -411,6 +411,7 @@ enum class Spoiler {
     DepthWrites,  // depth writes on
     Decal,        // the decal environment takes the colour's alpha, not the texel's
     Unbound,      // no texture bound: the squares are plain colour
+    Other,        // another texture of the same size bound, opaque throughout
 };
 
 struct TrimCase {
@@ -426,6 +427,14 @@ std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, c
                                   GLuint* fragments) {
     clearBehindOccluder(texture);
     if (c.spoiler == Spoiler::Unbound) glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint other = 0;
+    if (c.spoiler == Spoiler::Other) {
+        const std::vector<uint8_t> opaque(static_cast<size_t>(c.side) * c.side * 4, 200);
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.side, c.side, 0, GL_RGBA, GL_UNSIGNED_BYTE, opaque.data());
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.spoiler == Spoiler::Decal ? GL_DECAL : GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -448,6 +457,7 @@ std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, c
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (other != 0) glDeleteTextures(1, &other);
     return testgl::readFrame();
 }
 
@@ -532,6 +542,8 @@ TEST(ParticleFramework, TrimmedBatchesFillTheSamePixelsAsSquaresInOrder) {
         {"decal environment: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Decal,
          {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
         {"no texture bound: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Unbound,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+        {"another texture bound: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Other,
          {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
     };
     for (const TrimCase& c : cases) {
