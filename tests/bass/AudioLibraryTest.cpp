@@ -291,6 +291,31 @@ INSTANTIATE_TEST_SUITE_P(Files, AudioTone,
                                     (info.param.channels == 1 ? "mono" : "stereo");
                          });
 
+TEST_F(AudioLibrary, TheAudibleFrameLagsWhatTheDeviceHasTaken) {
+    // Frames the device has taken are still queued in its buffer before they
+    // sound, so at any device rate the audible frame is behind the frames taken.
+    writeTone("music/tone.mp3", 1.0);
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(BASS_Init(-1, static_cast<DWORD>(rate), 16, nullptr));
+        ASSERT_EQ(basstest::deviceRate(), rate);
+        const HSTREAM stream = BASS_StreamCreateFile(FALSE, "music/tone.mp3", 0, 0, 2);
+        ASSERT_NE(stream, 0u);
+        ASSERT_TRUE(BASS_StreamPlay(stream, 0, 0));
+        const int64_t start = basstest::audibleFrame();
+        ASSERT_TRUE(waitFor([&] { return basstest::audibleFrame() > start + kSettled; }));
+        for (int i = 0; i < 20; ++i) {
+            // Read in this order, the frames taken can only have grown meanwhile.
+            const int64_t audible = basstest::audibleFrame();
+            const int64_t taken = basstest::framesTaken();
+            EXPECT_LT(audible, taken) << "sample " << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        BASS_StreamFree(stream);
+        ASSERT_TRUE(BASS_Free());
+    }
+}
+
 TEST_F(AudioLibrary, StopHoldsThePositionAndStartResumes) {
     writeTone("music/tone.mp3", 3.0);
     ASSERT_TRUE(BASS_Init(-1, kRate, 16, nullptr));

@@ -2,10 +2,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/ExtensionLoader.h"
 #include "tests/support/GlHarness.h"
+
+// wglGetProcAddress is wrapped at link time: with a set of offered names in
+// place it answers from that set alone, as a driver offering exactly those
+// entry points would; with none it passes the lookup on to the stand-in.
+extern "C" PROC __real__Z17wglGetProcAddressPKc(LPCSTR name);
+
+namespace {
+
+const std::set<std::string>* g_offered = nullptr;
+
+void offeredEntryPoint() {}
+
+}  // namespace
+
+extern "C" PROC __wrap__Z17wglGetProcAddressPKc(LPCSTR name) {
+    if (!g_offered) return __real__Z17wglGetProcAddressPKc(name);
+    return name && g_offered->count(name) ? &offeredEntryPoint : nullptr;
+}
 
 namespace {
 
@@ -85,6 +104,50 @@ TEST(ExtensionLoaderTest, VendorNamesOfUnlistedExtensionsAreRefused) {
     EXPECT_EQ(wglGetProcAddress("glSomethingMadeUpEXT"), nullptr);
     EXPECT_EQ(wglGetProcAddress("wglSwapIntervalEXT"), nullptr);
     EXPECT_EQ(wglGetProcAddress(nullptr), nullptr);
+}
+
+// The fifteen entry points whose presence decides the load's result.
+const char* const kRequired[] = {
+    "glActiveTextureARB",       "glMultiTexCoord2fARB",         "glClientActiveTextureARB",
+    "glLockArraysEXT",          "glUnlockArraysEXT",            "wglSwapIntervalEXT",
+    "wglGetSwapIntervalEXT",    "wglGetPixelFormatAttribivARB", "wglGetPixelFormatAttribfvARB",
+    "wglChoosePixelFormatARB",  "wglCreatePbufferARB",          "wglGetPbufferDCARB",
+    "wglReleasePbufferDCARB",   "wglDestroyPbufferARB",         "wglQueryPbufferARB",
+};
+
+const char* const kOptional[] = {
+    "glMultiTexCoord2iARB",          "glMultiTexCoord3fARB",           "glMultiTexCoord3fvARB",
+    "glCombinerParameterfvNV",       "glCombinerParameterivNV",        "glCombinerParameterfNV",
+    "glCombinerParameteriNV",        "glCombinerInputNV",              "glCombinerOutputNV",
+    "glFinalCombinerInputNV",        "glGetCombinerInputParameterfvNV", "glGetCombinerInputParameterivNV",
+    "glGetCombinerOutputParameterfvNV", "glGetCombinerOutputParameterivNV", "glGetFinalCombinerInputfvNV",
+    "glGetFinalCombinerInputivNV",
+};
+
+// Loads against a driver offering exactly `offered`, then puts the real
+// pointers back for the tests that follow.
+int loadOffering(const std::set<std::string>& offered) {
+    ExtensionLoader loader;
+    g_offered = &offered;
+    int result = loader.load();
+    g_offered = nullptr;
+    loader.load();
+    return result;
+}
+
+TEST(ExtensionLoaderTest, ResultIsDecidedByTheRequiredEntryPointsAlone) {
+    std::set<std::string> required(std::begin(kRequired), std::end(kRequired));
+    std::set<std::string> all = required;
+    all.insert(std::begin(kOptional), std::end(kOptional));
+
+    EXPECT_EQ(loadOffering(all), 1);
+    EXPECT_EQ(loadOffering(required), 1) << "the optional entry points do not affect the result";
+    EXPECT_EQ(loadOffering({}), 0);
+    for (const char* name : kRequired) {
+        std::set<std::string> lacking = all;
+        lacking.erase(name);
+        EXPECT_EQ(loadOffering(lacking), 0) << "without " << name;
+    }
 }
 
 }  // namespace

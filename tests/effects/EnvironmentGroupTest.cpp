@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "effects/ImageFadeEffect.h"
@@ -58,11 +59,13 @@ protected:
     }
 
     // A quad over the whole 0..1 space, texture coordinates 0..1, drawn as a
-    // scene's opaque pass draws it: the group's material, then its list.
-    void drawEnvironmentQuad(Material* material) {
+    // scene's opaque pass draws it (or, for a transparent group, its
+    // transparent pass): the group's material, then its list.
+    void drawEnvironmentQuad(Material* material, bool transparent = false) {
         MeshNode node("quad", "");
         node.update(0, g_matIdentity);
-        TriangleGroup group(2);
+        std::unique_ptr<TriangleGroup> made(transparent ? new TransparentTriangleGroup(2) : new TriangleGroup(2));
+        TriangleGroup& group = *made;
         group.node = &node;
         group.material = material;
         group.hasTexCoords = true;
@@ -139,38 +142,46 @@ TEST_F(EnvironmentGroupTest, PictureAfterTheGroupIsWhole) {
     picture.init();
     ASSERT_NE(picture.texture, fxtest::kFailed);
 
-    EnvMapMaterial chrome("chrome");
-    chrome.mapFlags = 0x12;
-    chrome.load();
-    chrome.normalMapTexture = normalMap_;
-    fill(0, 0, 0);
-    drawEnvironmentQuad(&chrome);
+    // The same after a group of the transparent pass (opacity below 1).
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent ? "transparent group" : "opaque group");
+        EnvMapMaterial chrome("chrome");
+        chrome.mapFlags = 0x12;
+        chrome.load();
+        chrome.normalMapTexture = normalMap_;
+        if (transparent) {
+            chrome.opacity = 0.5f;
+            chrome.transparent = 1;
+        }
+        fill(0, 0, 0);
+        drawEnvironmentQuad(&chrome, transparent);
 
-    // What the group leaves behind for everything drawn after it.
-    for (GLenum unit : {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}) {
-        glActiveTextureARB(unit);
-        const std::vector<float> m = matrix(GL_TEXTURE_MATRIX);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(m[i], (i % 5 == 0) ? 1.0f : 0.0f) << "texture matrix of unit " << unit - GL_TEXTURE0_ARB;
-        EXPECT_FALSE(enabled(GL_TEXTURE_CUBE_MAP_ARB)) << "unit " << unit - GL_TEXTURE0_ARB;
-    }
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+        // What the group leaves behind for everything drawn after it.
+        for (GLenum unit : {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}) {
+            glActiveTextureARB(unit);
+            const std::vector<float> m = matrix(GL_TEXTURE_MATRIX);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(m[i], (i % 5 == 0) ? 1.0f : 0.0f) << "texture matrix of unit " << unit - GL_TEXTURE0_ARB;
+            EXPECT_FALSE(enabled(GL_TEXTURE_CUBE_MAP_ARB)) << "unit " << unit - GL_TEXTURE0_ARB;
+        }
+        glActiveTextureARB(GL_TEXTURE0_ARB);
 
-    picture.render(0.5f);
-    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    // One picture over the whole 640 x 480 space: every sample of the left half
-    // red, every sample of the right half blue (a tiled picture mixes them).
-    for (int i = 0; i < 20; ++i) {
-        const double x = 640.0 * (i + 0.5) / 20.0;
-        if (std::fabs(x - 320.0) < 20.0) continue;  // the filtered seam
-        for (double y : {30.0, 170.0, 310.0, 450.0}) {
-            const auto px = at(x, y, 640, 480);
-            if (x < 320) {
-                EXPECT_TRUE(px[0] > 200 && px[2] < 60) << "left half at " << x << "," << y << ": " << int(px[0])
-                                                       << "," << int(px[1]) << "," << int(px[2]);
-            } else {
-                EXPECT_TRUE(px[2] > 200 && px[0] < 60) << "right half at " << x << "," << y << ": " << int(px[0])
-                                                       << "," << int(px[1]) << "," << int(px[2]);
+        picture.render(0.5f);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // One picture over the whole 640 x 480 space: every sample of the left half
+        // red, every sample of the right half blue (a tiled picture mixes them).
+        for (int i = 0; i < 20; ++i) {
+            const double x = 640.0 * (i + 0.5) / 20.0;
+            if (std::fabs(x - 320.0) < 20.0) continue;  // the filtered seam
+            for (double y : {30.0, 170.0, 310.0, 450.0}) {
+                const auto px = at(x, y, 640, 480);
+                if (x < 320) {
+                    EXPECT_TRUE(px[0] > 200 && px[2] < 60) << "left half at " << x << "," << y << ": " << int(px[0])
+                                                           << "," << int(px[1]) << "," << int(px[2]);
+                } else {
+                    EXPECT_TRUE(px[2] > 200 && px[0] < 60) << "right half at " << x << "," << y << ": " << int(px[0])
+                                                           << "," << int(px[1]) << "," << int(px[2]);
+                }
             }
         }
     }

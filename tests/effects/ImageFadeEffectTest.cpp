@@ -30,6 +30,60 @@ protected:
 
 const double k314 = static_cast<double>(3.14f);
 
+// A frame that keeps alpha, for as long as the object lives: the window's own
+// when it has alpha bits, else an offscreen framebuffer of the same size.
+class FrameWithAlpha {
+public:
+    FrameWithAlpha() {
+        GLint bits = 0;
+        glGetIntegerv(GL_ALPHA_BITS, &bits);
+        if (bits > 0) return;
+        gen_ = entry<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
+        bind_ = entry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+        del_ = entry<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
+        genRb_ = entry<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers");
+        bindRb_ = entry<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer");
+        storage_ = entry<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage");
+        attach_ = entry<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer");
+        delRb_ = entry<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers");
+        if (!gen_ || !bind_ || !del_ || !genRb_ || !bindRb_ || !storage_ || !attach_ || !delRb_) return;
+        gen_(1, &framebuffer_);
+        bind_(GL_FRAMEBUFFER, framebuffer_);
+        genRb_(2, renderbuffers_);
+        bindRb_(GL_RENDERBUFFER, renderbuffers_[0]);
+        storage_(GL_RENDERBUFFER, GL_RGBA8, testgl::kWidth, testgl::kHeight);
+        attach_(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+        bindRb_(GL_RENDERBUFFER, renderbuffers_[1]);
+        storage_(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, testgl::kWidth, testgl::kHeight);
+        attach_(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
+        bindRb_(GL_RENDERBUFFER, 0);
+    }
+    ~FrameWithAlpha() {
+        if (framebuffer_ == 0) return;
+        bind_(GL_FRAMEBUFFER, 0);
+        del_(1, &framebuffer_);
+        delRb_(2, renderbuffers_);
+    }
+    FrameWithAlpha(const FrameWithAlpha&) = delete;
+    FrameWithAlpha& operator=(const FrameWithAlpha&) = delete;
+
+private:
+    template <typename F>
+    static F entry(const char* name) {
+        return reinterpret_cast<F>(wglGetProcAddress(name));
+    }
+    PFNGLGENFRAMEBUFFERSPROC gen_ = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind_ = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC del_ = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRb_ = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRb_ = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC storage_ = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC attach_ = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC delRb_ = nullptr;
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffers_[2] = {0, 0};
+};
+
 struct FadeCase {
     const char* what;
     int flags;
@@ -149,6 +203,7 @@ TEST_F(ImageFadeEffectTest, MaskedPictureIsFilledOnlyAroundWhatShows) {
         int flags;
         bool trimmed;
         bool nothingShows;
+        GLint environment = GL_MODULATE;  // left by the drawing before
     };
     const Case cases[] = {
         {"fade, 0.625 window", "stripes.jpg", "patch.jpg", 0x0a, true, false},
@@ -164,6 +219,9 @@ TEST_F(ImageFadeEffectTest, MaskedPictureIsFilledOnlyAroundWhatShows) {
         // where the frame has no alpha to change; faded, black covers the frame.
         {"added black picture", "patch.jpg", "none", 0x252, true, false},
         {"faded black picture", "patch.jpg", "none", 0x52, false, false},
+        // Decal takes the colour's alpha, not the texel's: every fragment shows.
+        {"decal environment", "stripes.jpg", "patch.jpg", 0x52, false, false, GL_DECAL},
+        {"added under a decal environment", "stripes.jpg", "patch.jpg", 0x252, false, false, GL_DECAL},
     };
     const GLint alphaBits = integer(GL_ALPHA_BITS);
     for (const Case& c : cases) {
@@ -175,7 +233,9 @@ TEST_F(ImageFadeEffectTest, MaskedPictureIsFilledOnlyAroundWhatShows) {
         ASSERT_NE(effect.texture, kFailed);
         const auto draw = [&](std::vector<uint8_t>* frame) {
             fill(0.2f, 0.5f, 0.7f);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.environment);
             const uint32_t samples = testgl::samplesPassed([&] { effect.render(0.7f); });
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             *frame = testgl::readFrame();
             return samples;
         };
@@ -203,11 +263,23 @@ TEST_F(ImageFadeEffectTest, MaskedPictureIsFilledOnlyAroundWhatShows) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     // Where the frame has alpha and it is written, the added black picture changes it everywhere.
-    if (alphaBits > 0) {
+    {
+        FrameWithAlpha alphaFrame;
+        ASSERT_GT(integer(GL_ALPHA_BITS), 0);
+        const auto clearWithoutAlpha = [] {
+            glClearColor(0.2f, 0.5f, 0.7f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        };
         ImageFadeEffect effect("patch.jpg", "none", 2.0f, 0x252, 0.9f);
         prepare(effect);
+        clearWithoutAlpha();
         EXPECT_EQ(testgl::samplesPassed([&] { effect.render(0.7f); }),
                   static_cast<uint32_t>(testgl::kWidth * testgl::kHeight));
+        const std::vector<uint8_t> trimmed = testgl::readFrame();
+        effect.footprint = AlphaFootprint();  // unmeasured: the whole quad
+        clearWithoutAlpha();
+        effect.render(0.7f);
+        EXPECT_TRUE(trimmed == testgl::readFrame()) << "the frame's alpha changed as by the whole quad";
     }
     // With the patch drawn, the frame is not the background alone.
     ImageFadeEffect shown("stripes.jpg", "patch.jpg", 2.0f, 0x52, 1.0f);

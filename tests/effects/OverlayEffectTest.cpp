@@ -95,6 +95,28 @@ TEST_F(OverlayEffectTest, TypesDrawTheirVariantsWithSpectrumOpacities) {
     EXPECT_TRUE(win32test::takeMessageBoxes().empty());
 }
 
+TEST_F(OverlayEffectTest, FaintBandsStillBrightenTheFrame) {
+    // A bright overlay2 so that opacities of a few hundredths show: type 1 draws
+    // it at 10 S(50, 89), that is 400 times the level of each of the 40 bins.
+    putSolid("overlay2.jpg", {0, 250, 0});
+    const struct {
+        float opacity;
+        int green;
+    } cases[] = {{0.02f, 5}, {0.03f, 8}, {0.04f, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        for (float& v : spectrum_) v = 0.0f;
+        band(50, 89, c.opacity / 400.0f);
+        OverlayEffect effect(1);
+        effect.init();
+        fill(0, 0, 0);
+        EXPECT_EQ(effect.render(0.0f), 1);
+        auto px = at(512, 256, 1024, 512);
+        EXPECT_GT(px[1], 0);
+        EXPECT_LEVEL(px[1], c.green);
+    }
+}
+
 TEST_F(OverlayEffectTest, ClearsDepthKeepsMatricesAndLeavesState) {
     for (int type : {0, 4}) {
         SCOPED_TRACE(type);

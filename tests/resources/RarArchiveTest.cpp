@@ -2,12 +2,35 @@
 // exercise every symbol kind (each also extracted by the independent unar for
 // the same bytes), and damaged input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include "tests/resources/RarTestSupport.h"
+
+// fstat is wrapped at link time so that a test can stand for a file system
+// whose clocks tick coarsely: while pinned, every regular file reports the
+// pinned modification and change times, so that a rewrite can leave them as
+// they were. Unpinned, the call passes through.
+namespace {
+struct PinnedTimes {
+    bool modified = false, changed = false;
+    timespec modifiedAt{}, changedAt{};
+};
+PinnedTimes g_pinned;
+}  // namespace
+
+extern "C" int __real_fstat(int fd, struct stat* st);
+extern "C" int __wrap_fstat(int fd, struct stat* st) {
+    const int r = __real_fstat(fd, st);
+    if (r == 0 && S_ISREG(st->st_mode)) {
+        if (g_pinned.modified) st->st_mtim = g_pinned.modifiedAt;
+        if (g_pinned.changed) st->st_ctim = g_pinned.changedAt;
+    }
+    return r;
+}
 
 namespace {
 
@@ -407,6 +430,22 @@ TEST(RarArchiveWalk, ListingNamesAndOtherBlocks) {
     EXPECT_EQ(extract(path, "scenes/part1.ksf").result, 0);
 }
 
+TEST(RarArchiveWalk, AMemberIsFoundByItsWholeName) {
+    TempDir dir;
+    Member old;
+    old.name = "work3.ksf.old";
+    old.data = {1, 1, 1};
+    Member current = compressedMember("work3.ksf", literals("current"));
+    std::string path = dir.file("n.rar");
+    ASSERT_TRUE(writeFile(path, writeArchive({old, current}).archive));
+
+    Extracted x = extract(path, "work3.ksf");
+    ASSERT_EQ(x.result, 1);
+    EXPECT_EQ(std::string(x.bytes.begin(), x.bytes.end()), "current");
+    EXPECT_EQ(extract(path, "work3").result, 0);
+    EXPECT_EQ(extract(path, "work3.ksf.old").bytes, (Bytes{1, 1, 1}));
+}
+
 // ---------------------------------------------------------------- damaged input
 
 TEST(RarDamaged, TruncationAnywhereFailsOnlyTheMembersItCuts) {
@@ -780,4 +819,120 @@ TEST(RarKeptState, AMemberStartsFromAZeroWindowWhateverWasDecodedBefore) {
     }
 }
 
+// Three solid members of text; `flip` changes every byte by a fixed bijection,
+// which gives other contents of the same compressed size.
+Built threeSolidMembers(uint32_t seed, size_t size, unsigned char flip) {
+    Options solid;
+    solid.solid = true;
+    std::vector<Member> ms(3);
+    for (size_t i = 0; i < ms.size(); ++i) {
+        ms[i].name = "m" + std::to_string(i);
+        ms[i].compressed = true;
+        ms[i].data = textLikeData(size, seed + static_cast<uint32_t>(i));
+        for (unsigned char& b : ms[i].data) b = static_cast<unsigned char>(b ^ flip);
+    }
+    return writeArchive(ms, solid);
+}
+
+int64_t changeTimeOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+TEST(RarKeptState, AnyChangeOfTheFilesIdentityDropsWhatWasKept) {
+    TempDir dir;
+    const Built first = threeSolidMembers(30, 20000, 0);
+    const Built sameSize = threeSolidMembers(30, 20000, 1);
+    const Built otherSize = threeSolidMembers(30, 21000, 1);
+    ASSERT_EQ(first.archive.size(), sameSize.archive.size());
+    ASSERT_NE(first.archive.size(), otherSize.archive.size());
+
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec settledTime{now.tv_sec - 3600, 0};
+    const timespec futureTime{now.tv_sec + 3600, 0};
+    struct Case {
+        const char* what;
+        const Built* replacement;
+        bool pinModified, pinChanged;
+        bool renamed;       // put in place by a rename (a new inode), else rewritten
+        timespec modified;  // the pinned modification time
+    } cases[] = {
+        {"only the size differs", &otherSize, true, true, false, settledTime},
+        {"only the inode differs", &sameSize, true, true, true, settledTime},
+        {"only the change time differs", &sameSize, true, false, false, settledTime},
+        {"only the modification time differs", &sameSize, false, true, false, settledTime},
+        {"nothing differs, but the file is younger than the settle time", &sameSize, true, true, false, futureTime},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("k" + std::to_string(index++) + ".rar");
+        ASSERT_TRUE(writeFile(path, first.archive));
+        if (!c.pinModified) {
+            ASSERT_TRUE(rartest::age(path, 7200));
+        }
+        struct Unpin {
+            ~Unpin() { g_pinned = PinnedTimes(); }
+        } unpin;
+        g_pinned.modified = c.pinModified;
+        g_pinned.modifiedAt = c.modified;
+        g_pinned.changed = c.pinChanged;
+        g_pinned.changedAt = settledTime;
+
+        ASSERT_TRUE(extract(path, "m0").bytes == first.contents[0]);
+        ASSERT_TRUE(extract(path, "m2").bytes == first.contents[2]);  // m1 decoded on the way
+        const int64_t changed = changeTimeOf(path);
+
+        if (c.renamed) {
+            ASSERT_TRUE(writeFile(path + ".new", c.replacement->archive));
+            ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+        } else {
+            // On a file system whose clock has not moved on, rewrite until the
+            // change time shows the rewrite.
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                ASSERT_TRUE(writeFile(path, c.replacement->archive));
+                if (!c.pinModified) {
+                    ASSERT_TRUE(rartest::age(path, 3600));
+                }
+                if (c.pinChanged || changeTimeOf(path) != changed) break;
+                usleep(1000);
+            }
+        }
+        for (const char* name : {"m1", "m2", "m0"}) {
+            Extracted x = extract(path, name);
+            ASSERT_EQ(x.result, 1) << name;
+            EXPECT_TRUE(x.bytes == c.replacement->contents[static_cast<size_t>(name[1] - '0')]) << name;
+        }
+    }
+}
+
+TEST(RarKeptState, AMemberWhoseDecodeStoppedIsNotContinued) {
+    // m1's header gives it 5 bytes fewer than its last match writes: read on
+    // its own it fails, read on the way to m2 it is decoded to its end.
+    TempDir dir;
+    Options solid;
+    solid.solid = true;
+    Member m0 = compressedMember("m0", literals("the first member "));
+    Member m1 = compressedMember("m1", concat({literals("abcdefghijklmnopqrst"), {match(20, 20)}}));
+    m1.unpackedOverride = 35;
+    Member m2 = compressedMember("m2", concat({literals("the third member"), {match(8, 24)}}));
+    const Built built = writeArchive({m0, m1, m2}, solid);
+    const std::string path = dir.file("stopped.rar");
+    ASSERT_TRUE(writeFile(path, built.archive));
+    ASSERT_TRUE(rartest::age(path));
+
+    Extracted whole = extract(path, "m2");
+    ASSERT_EQ(whole.result, 1);
+    ASSERT_TRUE(whole.bytes == built.contents[2]);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(extract(path, "m1").result, 0) << "round " << round;
+        Extracted after = extract(path, "m2");
+        ASSERT_EQ(after.result, 1) << "round " << round;
+        EXPECT_TRUE(after.bytes == built.contents[2]) << "round " << round;
+    }
+}
+
 }  // namespace
+

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/Noise.h"
+#include "resources/TextureManager.h"
 #include "scene/NoiseTexture.h"
 #include "scene/ParticleClasses.h"
+#include "tests/resources/DataFolder.h"
 #include "tests/scene/ParticleTestSupport.h"
 #include "tests/support/GlHarness.h"
 
@@ -371,6 +374,51 @@ TEST_F(ParticleClasses, AirBubblesRespawnAboveTheWaterAndDrawOnlyBelowIt) {
     EXPECT_TRUE(glFlag(GL_DEPTH_TEST));
     EXPECT_EQ(glInt(GL_BLEND_DST), GL_ONE);
     EXPECT_EQ(static_cast<GLuint>(glInt(GL_TEXTURE_BINDING_2D)), ab.texture);
+}
+
+TEST_F(ParticleClasses, TexturesTakeTheColourPictureAndTheMasksRedAsAlpha) {
+    // Colour and mask differ in every channel, so a swapped pair, a mask
+    // ignored or another mask channel taken all show.
+    testdata::DataFolder data;
+    g_textureManager.addSearchPath("textures");
+    const testjpeg::Rgb colour{40, 120, 200};
+    const testjpeg::Picture mask = testjpeg::colourPicture(16, 16, [](int x, int) {
+        return x < 8 ? testjpeg::Rgb{0, 200, 160} : testjpeg::Rgb{250, 30, 90};
+    });
+    for (const char* name : {"airbubbles.jpg", "smoke.jpg"}) {
+        data.putJpeg(std::string("textures/") + name, testjpeg::solidPicture(16, 16, colour));
+    }
+    for (const char* name : {"airbubblesopacity.jpg", "smokeopacity.jpg"}) {
+        data.putJpeg(std::string("textures/") + name, mask);
+    }
+    struct Case {
+        const char* what;
+        std::function<GLuint()> make;
+    };
+    AirBubbleParticles bubbles(4, "airbubble", "parent");
+    EngineSmokeParticles engine(4, "enginesmoke", "parent");
+    PipeParticles pipe(4, "pipe", "parent");
+    const Case cases[] = {
+        {"air bubbles", [&] { return bubbles.texture; }},
+        {"engine smoke", [&] { return engine.texture; }},
+        {"pipe smoke", [&] { return pipe.texture; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLuint id = c.make();
+        ASSERT_NE(id, kFailed);
+        glBindTexture(GL_TEXTURE_2D, id);
+        std::vector<uint8_t> px(16 * 16 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        for (int x : {2, 13}) {
+            const uint8_t* p = &px[4 * (8 * 16 + x)];
+            EXPECT_TRUE(testdata::near(p[0], colour.r) && testdata::near(p[1], colour.g) &&
+                        testdata::near(p[2], colour.b))
+                << "x " << x << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+            EXPECT_TRUE(testdata::near(p[3], x < 8 ? 0 : 250)) << "x " << x << ": alpha " << int(p[3]);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 TEST_F(ParticleClasses, EveryDrawLeavesBlendingOffDepthWritesAndLightingOn) {

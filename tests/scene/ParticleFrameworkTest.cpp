@@ -404,22 +404,41 @@ namespace {
 // Squares over a half-screen occluder, filled the way the smoke classes fill
 // them, through a batch (with or without the texture's footprint) or square by
 // square; returns the surface and counts the fragments that reached blending.
+// States in which a fragment of a clear texel still changes the frame, so
+// that nothing may be trimmed.
+enum class Spoiler {
+    None,
+    DepthWrites,  // depth writes on
+    Decal,        // the decal environment takes the colour's alpha, not the texel's
+    Unbound,      // no texture bound: the squares are plain colour
+    Other,        // another texture of the same size bound, opaque throughout
+};
+
 struct TrimCase {
     const char* what;
     GLenum filter;
     bool mipmaps;
     int side;          // texels
-    bool depthWrites;  // a state where a transparent fragment still writes
+    Spoiler spoiler;
     float squares[5][4];  // centre x, y, half edge, alpha
 };
 
 std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, const AlphaFootprint& footprint,
                                   GLuint* fragments) {
     clearBehindOccluder(texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (c.spoiler == Spoiler::Unbound) glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint other = 0;
+    if (c.spoiler == Spoiler::Other) {
+        const std::vector<uint8_t> opaque(static_cast<size_t>(c.side) * c.side * 4, 200);
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.side, c.side, 0, GL_RGBA, GL_UNSIGNED_BYTE, opaque.data());
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.spoiler == Spoiler::Decal ? GL_DECAL : GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(c.depthWrites ? GL_TRUE : GL_FALSE);
+    glDepthMask(c.spoiler == Spoiler::DepthWrites ? GL_TRUE : GL_FALSE);
     *fragments = testgl::samplesPassed([&] {
         if (mode == 0) {
             BillboardQuad quad;
@@ -437,6 +456,8 @@ std::vector<uint8_t> drawTrimCase(const TrimCase& c, int mode, GLuint texture, c
     });
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (other != 0) glDeleteTextures(1, &other);
     return testgl::readFrame();
 }
 
@@ -510,13 +531,19 @@ TEST(ParticleFramework, TrimmedBatchesFillTheSamePixelsAsSquaresInOrder) {
     };
     const TrimCase cases[] = {
         {"linear, large squares, one turned round by a negative size",
-         GL_LINEAR, false, 16, false,
+         GL_LINEAR, false, 16, Spoiler::None,
          {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
-        {"nearest, squares half off the surface", GL_NEAREST, false, 16, false,
+        {"nearest, squares half off the surface", GL_NEAREST, false, 16, Spoiler::None,
          {{480, 0, 100, 1.0f}, {500, 50, 80, 0.9f}, {470, -40, 120, 1.0f}, {510, 20, 140, 0.7f}, {490, -10, 70, 1.0f}}},
-        {"mipmaps, squares smaller than the texture that read coarser levels", GL_LINEAR_MIPMAP_LINEAR, true, 256, false,
+        {"mipmaps, squares smaller than the texture that read coarser levels", GL_LINEAR_MIPMAP_LINEAR, true, 256, Spoiler::None,
          {{100, 100, 40, 1.0f}, {120, 90, 30, 1.0f}, {110, 95, 20, 1.0f}, {130, 80, 12, 0.9f}, {140, 100, 50, 1.0f}}},
-        {"depth writes on: nothing trimmed", GL_LINEAR, false, 16, true,
+        {"depth writes on: nothing trimmed", GL_LINEAR, false, 16, Spoiler::DepthWrites,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+        {"decal environment: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Decal,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+        {"no texture bound: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Unbound,
+         {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
+        {"another texture bound: nothing trimmed", GL_LINEAR, false, 16, Spoiler::Other,
          {{-150, 0, 200, 1.0f}, {0, 40, 150, 0.8f}, {60, -30, -120, 2.0f}, {-20, -60, 90, 0.5f}, {30, 10, 60, 1.0f}}},
     };
     for (const TrimCase& c : cases) {
@@ -541,7 +568,7 @@ TEST(ParticleFramework, TrimmedBatchesFillTheSamePixelsAsSquaresInOrder) {
         EXPECT_TRUE(inOrder == plain) << "the batch changed pixels";
         EXPECT_TRUE(inOrder == trimmed) << "the trimmed batch changed pixels";
         EXPECT_EQ(plainCount, inOrderCount);
-        if (c.depthWrites) {
+        if (c.spoiler != Spoiler::None) {
             EXPECT_EQ(trimmedCount, inOrderCount);
         } else {
             EXPECT_LT(trimmedCount, inOrderCount) << "nothing was cut off";

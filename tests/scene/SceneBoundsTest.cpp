@@ -28,6 +28,36 @@ TEST(SceneBounds, BoxAgainstPlaneIsStrict) {
     EXPECT_FALSE(unitBox(Vector3(0, 0, NAN), Vector3(1, 1, 1)).isOutside(p));
 }
 
+TEST(SceneBounds, BoxReachAlongThePlaneNormalUsesEachAxisWithItsOwnHalfExtent) {
+    // A box turned a quarter about z (axis 0 = +y, axis 1 = -x) with half
+    // extents 1, 3, 5: it reaches 3 along x, 1 along y and 5 along z, and
+    // 0.8 x 1 + 0.6 x 3 = 2.6 along (0.6, 0.8, 0). Planes just short of the
+    // reach leave a part of the box on their positive side.
+    OrientedBox box;
+    box.centre = Vector3(0, 0, 0);
+    box.axes[0] = Vector3(0, 1, 0);
+    box.axes[1] = Vector3(-1, 0, 0);
+    box.axes[2] = Vector3(0, 0, 1);
+    box.halfExtents = Vector3(1, 3, 5);
+    struct Case {
+        Vector3 normal;
+        float reach;
+    } cases[] = {
+        {{1, 0, 0}, 3}, {{-1, 0, 0}, 3}, {{0, 1, 0}, 1}, {{0, -1, 0}, 1},
+        {{0, 0, 1}, 5}, {{0, 0, -1}, 5}, {{0.6f, 0.8f, 0}, 2.6f}, {{-0.6f, 0.8f, 0}, 2.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "normal " << c.normal.x << "," << c.normal.y << "," << c.normal.z);
+        EXPECT_FALSE(box.isOutside(Plane(c.normal, c.reach - 0.1f))) << "partly on the positive side";
+        EXPECT_TRUE(box.isOutside(Plane(c.normal, c.reach + 0.1f))) << "wholly on the negative side";
+        // Moved along the normal the same test holds about the new centre.
+        OrientedBox moved = box;
+        moved.centre = Vector3(c.normal.x * 10, c.normal.y * 10, c.normal.z * 10);
+        EXPECT_FALSE(moved.isOutside(Plane(c.normal, 10 + c.reach - 0.1f)));
+        EXPECT_TRUE(moved.isOutside(Plane(c.normal, 10 + c.reach + 0.1f)));
+    }
+}
+
 TEST(SceneBounds, SphereAgainstPlaneCountsTouchingAsOutside) {
     Plane p(0, 0, 1, 0);
     BoundingSphere s;

@@ -327,6 +327,35 @@ TEST_F(SceneFileTest, MaterialClassesFollowTheMapFlags) {
     win32test::takeMessageBoxes();  // the missing textures' boxes
 }
 
+TEST_F(SceneFileTest, EachRotationKeyTurnsAfterTheRotationSoFar) {
+    // A quarter turn about the file's x, then one about its y: in scene axes
+    // q1 = 90 degrees about x and q2 = 90 degrees about -z, and the second key
+    // holds q2 x q1 (its own turn applied after the first).
+    ksf::Writer w;
+    ksf::Animation a;
+    a.position = {ksf::vectorKey(0, 0, 0, 0)};
+    a.rotation = {ksf::rotationKey(0, 1.5707964f, 1, 0, 0), ksf::rotationKey(10, 1.5707964f, 0, 1, 0)};
+    w.dummy(head(1, 0xFFFFFFFFu, "turned"), ksf::identity(), a);
+    Scene scene;
+    ASSERT_EQ(loadBytes(scene, w.finish()), 1);
+    SceneNode* n = scene.findNode("turned");
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(n->rotationTrack, nullptr);
+    ASSERT_EQ(n->rotationTrack->keys.size(), 2u);
+    const float h = std::sqrt(0.5f);
+    const Quaternion& a0 = n->rotationTrack->keys[0]->absolute;
+    EXPECT_NEAR(a0.w, h, 1e-6f);
+    EXPECT_NEAR(a0.x, h, 1e-6f);
+    EXPECT_NEAR(a0.y, 0, 1e-6f);
+    EXPECT_NEAR(a0.z, 0, 1e-6f);
+    // The reverse order, q1 x q2, would give (0.5, 0.5, 0.5, -0.5).
+    const Quaternion& a1 = n->rotationTrack->keys[1]->absolute;
+    EXPECT_NEAR(a1.w, 0.5f, 1e-6f);
+    EXPECT_NEAR(a1.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(a1.y, -0.5f, 1e-6f);
+    EXPECT_NEAR(a1.z, -0.5f, 1e-6f);
+}
+
 TEST_F(SceneFileTest, UnknownKeyframeChunkWarnsAndGoesOn) {
     ksf::Writer w;
     ksf::Animation a;

@@ -472,6 +472,15 @@ TEST_F(ScenePipeline, LightsSetUp) {
         expectNear(v, black, 4, 0.0f, "ambient");
     }
 
+    // A frame with one light fewer switches the light it no longer has off.
+    scene.lights.lights.pop_back();
+    scene.update(0);
+    scene.draw();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(glIsEnabled(GL_LIGHT0 + i), i < 2 ? GL_TRUE : GL_FALSE) << "two lights, light " << i;
+    }
+    scene.lights.add(third);
+
     // Ten lights: only the first eight are used.
     for (int i = 0; i < 7; ++i) {
         LightNode* extra = new LightNode("extra", "");
