@@ -59,6 +59,22 @@ int levels(GLuint id) {
     return n;
 }
 
+// The texture gluBuild2DMipmaps builds from the file's decoded picture; 0
+// when the picture does not decode or GLU fails.
+GLuint gluMipmapsOf(const std::vector<uint8_t>& file) {
+    IjlImage image;
+    if (!image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0)) return 0;
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels) != 0) {
+        glDeleteTextures(1, &glu);
+        return 0;
+    }
+    return glu;
+}
+
 bool near3(const uint8_t* px, Rgb c) { return near(px[0], c.r) && near(px[1], c.g) && near(px[2], c.b); }
 
 const TextureRecord* recordOf(const TextureManager& m, const std::string& key) {
@@ -158,13 +174,8 @@ TEST_F(TextureManagerTest, MipmapsHoldTheTexelsGlusBuilderGives) {
         GLuint ours = manager.load(name, true, GL_RGB);
         ASSERT_NE(ours, kFailed) << label;
 
-        IjlImage image;
-        ASSERT_EQ(image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0), 1);
-        GLuint glu = 0;
-        glGenTextures(1, &glu);
-        glBindTexture(GL_TEXTURE_2D, glu);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, width, height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels), 0);
+        const GLuint glu = gluMipmapsOf(file);
+        ASSERT_NE(glu, 0u) << "GLU's builder";
 
         ASSERT_EQ(levels(ours), levels(glu)) << label;
         for (int level = 0; level < levels(glu); ++level) {
@@ -206,13 +217,8 @@ TEST_F(TextureManagerTest, WidePicturesLoadAsTheGlTakesThem) {
 
         const GLuint mip = manager.load(mipName, true, GL_RGB);
         ASSERT_NE(mip, kFailed);
-        IjlImage image;
-        ASSERT_EQ(image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0), 1);
-        GLuint glu = 0;
-        glGenTextures(1, &glu);
-        glBindTexture(GL_TEXTURE_2D, glu);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, width, 8, GL_RGB, GL_UNSIGNED_BYTE, image.pixels), 0);
+        const GLuint glu = gluMipmapsOf(file);
+        ASSERT_NE(glu, 0u) << "GLU's builder";
         EXPECT_EQ(levels(mip), levels(glu));
         const std::vector<uint8_t> ours = texImage(mip, GL_RGBA);
         EXPECT_TRUE(ours == texImage(glu, GL_RGBA)) << "level 0 as GLU's builder scales it";
