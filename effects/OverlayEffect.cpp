@@ -27,8 +27,12 @@ void fullQuad(GLuint id, float opacity) {
     glBindTexture(GL_TEXTURE_2D, id);
     glColor4f(1.0f, 1.0f, 1.0f, opacity);
     // Added with (source alpha, one): at opacity 0 or below (clamped to 0) the
-    // quad adds nothing, and a full-screen quad is not free to fill.
-    if (opacity <= 0.0f) return;
+    // quad adds nothing, and a full-screen quad is not free to fill. Its last
+    // texture coordinate stays current for later drawing all the same.
+    if (opacity <= 0.0f) {
+        glTexCoord2f(0.0f, 0.0f);
+        return;
+    }
     screensteps::texturedQuad(0.0f, 0.0f, 1024.0f, 512.0f);
 }
 

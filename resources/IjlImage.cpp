@@ -1,12 +1,12 @@
 // Decoding through the JPEG library: parameters first, then the whole image into
-// a buffer sized from them, once the size is one a texture can have. The
-// library's record is freed on every path once it was initialised.
+// a buffer sized from them. The library's parameter read has already refused a
+// picture its data cannot hold; any other size is kept, since the mipmapped
+// texture load scales a picture to what the GL takes. The library's record is
+// freed on every path once it was initialised.
 #include "resources/IjlImage.h"
 
 #include <cstdint>
 #include <new>
-
-#include "core/GlApi.h"
 
 #include "platform/crt/DataFile.h"
 #include "platform/ijl/ijl.h"
@@ -28,11 +28,6 @@ int decodeInto(IjlImage* image, ijl::Properties* props, int paramsMode, int imag
     image->width = props->jpegWidth;
     image->height = props->jpegHeight;
     image->channels = 3;
-    const int limit = largestPictureSide();
-    if (image->width > limit || image->height > limit) {
-        ijl::freeProperties(props);
-        return 0;
-    }
 
     const size_t perPixel = mode == 1 ? 4 : 3;
     const size_t w = image->width > 0 ? static_cast<size_t>(image->width) : 0;
@@ -67,12 +62,6 @@ int decodeInto(IjlImage* image, ijl::Properties* props, int paramsMode, int imag
 }
 
 }  // namespace
-
-int largestPictureSide() {
-    GLint most = 0;
-    if (glGetString(GL_VERSION)) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);  // only with a current context
-    return most > 0 && most < kMaxPictureSide ? most : kMaxPictureSide;
-}
 
 IjlImage::~IjlImage() { delete[] pixels; }
 

@@ -5,12 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The largest side, in pixels, that either JPEG loader accepts: GL's maximum
-// texture size while a context is current, and never more than
-// kMaxPictureSide. Both loaders refuse a larger picture before allocating.
-constexpr int kMaxPictureSide = 8192;
-int largestPictureSide();
-
 class IjlImage {
 public:
     IjlImage() = default;

@@ -6,16 +6,17 @@
 #include "resources/RgbaImage.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include <jpeglib.h>
 
+#include "core/GlApi.h"
 #include "platform/crt/DataFile.h"
 #include "platform/ijl/JpegBounds.h"
 #include "platform/ijl/JpegErrors.h"
-#include "resources/IjlImage.h"
 
 namespace {
 
@@ -30,14 +31,25 @@ int64_t fileEnd(FILE* file) {
     return end;
 }
 
+// The largest side a texture can have: GL's maximum while a context is
+// current (both users of these pictures upload them at their own size), else
+// only the data bound below limits it.
+int64_t largestTextureSide() {
+    GLint most = 0;
+    if (glGetString(GL_VERSION)) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);  // only with a current context
+    return most > 0 ? most : INT64_MAX;
+}
+
 // The picture in the header is one that a texture can have and that the rest
 // of the file can hold; `at` is where the stdio source has read up to.
 bool headerSizeOk(const jpeg_decompress_struct& cinfo, int64_t end, int64_t at) {
-    const int64_t limit = largestPictureSide();
+    const int64_t limit = largestTextureSide();
     if (cinfo.image_width > limit || cinfo.image_height > limit) return false;
-    if (end < 0 || at < 0) return true;  // no bound from the data
+    if (end < 0 || at < 0) {  // no bound from the file: only what any data may stand for
+        return static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height <= ijl::kPixelsForAnyData;
+    }
     const int64_t left = end - at + static_cast<int64_t>(cinfo.src->bytes_in_buffer);
-    return left >= 0 && ijl::scanFitsInData(cinfo, static_cast<uint64_t>(left));
+    return left >= 0 && ijl::pictureFitsInData(cinfo, static_cast<uint64_t>(left));
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ bool readWholeFile(const std::string& path, std::unique_ptr<char[]>* data, int* 
     return ok;
 }
 
+bool fitsTexture(int width, int height) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return width <= maxSize && height <= maxSize;
+}
+
 bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 uint64_t load64(const uint8_t* p) {
@@ -102,9 +108,7 @@ void halveLevel(const uint8_t* src, int width, int height, uint8_t* dst) {
 // gives the texels GLU's builder gives for sides that are powers of two within
 // the GL's limit; false for other sizes, which GLU scales first.
 bool uploadMipChain(int width, int height, const uint8_t* rgb) {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (!powerOfTwo(width) || !powerOfTwo(height) || width > maxSize || height > maxSize) return false;
+    if (!powerOfTwo(width) || !powerOfTwo(height) || !fitsTexture(width, height)) return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t total = 0;  // texels of every level, one after the other
     for (int w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
@@ -226,6 +230,9 @@ GLuint TextureManager::load(std::string name, const bool& mipmaps, const int& /*
         IjlImage image;
         if (!image.loadFromMemory(data.get(), size, 0)) return kFailed;
         data.reset();
+        // Without mipmaps the picture goes to the GL at its own size, which must
+        // be one the GL takes; the mipmapped upload scales any size to fit.
+        if (!mipmaps && !fitsTexture(image.width, image.height)) return kFailed;
 
         GLuint id = 0;
         glGenTextures(1, &id);

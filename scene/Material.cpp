@@ -205,8 +205,6 @@ void EnvMapMaterial::decideCapabilities() {
 int EnvMapMaterial::apply(int pass) {
     if (!capabilitiesKnown_) decideCapabilities();
     if (pass == 0) {
-        unitBeforeApply_ = 0;
-        if (glActiveTextureARB) glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unitBeforeApply_);
         materialActiveTexture(GL_TEXTURE1_ARB);
         if (cubeMaps_) glEnable(GL_TEXTURE_CUBE_MAP_ARB);
         materialActiveTexture(GL_TEXTURE0_ARB);
@@ -240,7 +238,6 @@ void EnvMapMaterial::finish() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     if (registerCombiners_) glDisable(GL_REGISTER_COMBINERS_NV);
-    if (unitBeforeApply_ != 0) materialActiveTexture(static_cast<GLenum>(unitBeforeApply_));
 }
 
 int EnvMapMaterial::load() {

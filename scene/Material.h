@@ -129,7 +129,7 @@ public:
     int load() override;
     // After the group: texture matrices of units 0 and 1 back to identity, the
     // cube-map target on unit 1 and the register combiners off, matrix mode
-    // GL_MODELVIEW, and the texture unit that was active before pass 0.
+    // GL_MODELVIEW, and unit 0 active, as pass 0 leaves it.
     void finish() override;
 
     char* normalMapName = nullptr;    // owned, malloc'd, or null
@@ -142,7 +142,6 @@ private:
     bool capabilitiesKnown_ = false;
     bool cubeMaps_ = false;           // the context has the cube-map target
     bool registerCombiners_ = false;  // the context has register combiners
-    GLint unitBeforeApply_ = 0;       // active texture unit before pass 0; 0: unknown
 };
 
 // One or two maps chosen by the map flags: sphere maps 8 and 0x20, optionally

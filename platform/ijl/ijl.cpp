@@ -43,7 +43,7 @@ int decode(const uint8_t* data, size_t size, Properties* props, bool wholeImage)
     jpeg_read_header(&cinfo, TRUE);
     // A header whose picture the rest of the data cannot hold is damage, found
     // here so that no caller sizes a buffer from it.
-    if (!scanFitsInData(cinfo, cinfo.src->bytes_in_buffer)) {
+    if (!pictureFitsInData(cinfo, cinfo.src->bytes_in_buffer)) {
         jpeg_destroy_decompress(&cinfo);
         return kErrorDecode;
     }

@@ -3,6 +3,7 @@
 // the state left and pictures that do not load.
 #include "effects/OverlayEffect.h"
 
+#include <array>
 #include <memory>
 
 #include "core/DemoGlobals.h"
@@ -137,6 +138,18 @@ TEST_F(OverlayEffectTest, ClearsDepthKeepsMatricesAndLeavesState) {
         EXPECT_EQ(matrix(GL_PROJECTION_MATRIX), projection);
         EXPECT_EQ(matrix(GL_MODELVIEW_MATRIX), modelview);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    // The quads' last texture coordinate, (0, 0), stays current for later
+    // drawing, also where every quad adds nothing (type 2 at 8 s).
+    for (const auto [type, t] : {std::pair<int, float>{1, 1.0f}, {2, 8.0f}}) {
+        SCOPED_TRACE(type);
+        OverlayEffect effect(type);
+        effect.init();
+        glTexCoord2f(0.25f, 0.75f);
+        effect.render(t);
+        GLfloat st[4];
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, st);
+        EXPECT_EQ((std::array<GLfloat, 4>{st[0], st[1], st[2], st[3]}), (std::array<GLfloat, 4>{0, 0, 0, 1}));
     }
     OverlayEffect effect(1);
     effect.init();

@@ -233,7 +233,9 @@ namespace {
 // The picture size in the frame header (baseline or progressive) replaced.
 std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
     for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        // Baseline, progressive, arithmetic sequential and arithmetic progressive frames.
+        const uint8_t code = i + 1 < jpeg.size() ? jpeg[i + 1] : 0;
+        if (jpeg[i] == 0xFF && (code == 0xC0 || code == 0xC2 || code == 0xC9 || code == 0xCA)) {
             jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
             jpeg[i + 6] = static_cast<uint8_t>(height);
             jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
@@ -252,31 +254,57 @@ struct HeaderSizeCase {
 };
 
 std::vector<HeaderSizeCase> headerSizeCases() {
-    const std::vector<uint8_t> block = testjpeg::encode(testjpeg::solidPicture(8, 8, kRed));
     testjpeg::Options progressive;
     progressive.progressive = true;
+    testjpeg::Options arithmetic;
+    arithmetic.arithmetic = true;
+    testjpeg::Options arithmeticProgressive = arithmetic;
+    arithmeticProgressive.progressive = true;
+    const testjpeg::Picture red = testjpeg::solidPicture(8, 8, kRed);
+    const std::vector<uint8_t> block = testjpeg::encode(red);
+    const std::vector<uint8_t> progressiveBlock = testjpeg::encode(red, progressive);
+    // The arithmetic coder reads data that ends early as zeros, so these few
+    // hundred bytes are a valid picture of the size claimed.
+    const std::vector<uint8_t> arithmeticBlock = testjpeg::encode(red, arithmetic);
+    const std::vector<uint8_t> arithmeticProgressiveBlock = testjpeg::encode(red, arithmeticProgressive);
+    // A smooth sky: more pixels than any data may claim, but coded in some
+    // bits a block, as any real picture is.
+    testjpeg::Options sky = arithmeticProgressive;
+    sky.quality = 75;
+    const testjpeg::Picture gradient = testjpeg::colourPicture(2304, 2048, [](int x, int y) {
+        return Rgb{static_cast<uint8_t>(x / 10), static_cast<uint8_t>(y / 9), static_cast<uint8_t>(255 - (x + y) / 17)};
+    });
     return {
         {"30000 x 30000 claimed by one block", withFrameSize(block, 30000, 30000), false},
         {"65000 x 65000 claimed by one block", withFrameSize(block, 65000, 65000), false},
-        // Within the side limit, but 1000 x 1000 blocks need far more than the file has.
+        // 1000 x 1000 blocks need far more than the file has.
         {"8000 x 8000 claimed by one block", withFrameSize(block, 8000, 8000), false},
         {"1 x 4000 claimed by one block", withFrameSize(block, 1, 4000), false},
-        // Real pictures: the side limit is 8192, whatever the data.
-        {"8192 x 8 decodes", testjpeg::encode(testjpeg::solidPicture(8192, 8, kBlue)), true},
-        {"8200 x 8 is wider than any texture", testjpeg::encode(testjpeg::solidPicture(8200, 8, kBlue)), false},
-        {"8 x 8200 is taller than any texture", testjpeg::encode(testjpeg::solidPicture(8, 8200, kBlue)), false},
+        {"progressive 8192 x 8192 claimed by one block", withFrameSize(progressiveBlock, 8192, 8192), false},
+        {"arithmetic 8192 x 8192 claimed by one block", withFrameSize(arithmeticBlock, 8192, 8192), false},
+        {"arithmetic 65000 x 65000 claimed by one block", withFrameSize(arithmeticBlock, 65000, 65000), false},
+        {"arithmetic progressive 8192 x 8192 claimed by one block",
+         withFrameSize(arithmeticProgressiveBlock, 8192, 8192), false},
+        {"arithmetic 4096 x 1100 claimed by one block", withFrameSize(arithmeticBlock, 4096, 1100), false},
+        // Real pictures of any side the data can hold.
+        {"9000 x 8 decodes", testjpeg::encode(testjpeg::solidPicture(9000, 8, kBlue)), true},
+        {"8 x 9000 decodes", testjpeg::encode(testjpeg::solidPicture(8, 9000, kBlue)), true},
         // Flat pictures code each block in a few bits; the data bound must not refuse them.
         {"flat 1024 x 1024 baseline", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen)), true},
         {"flat 1024 x 1024 progressive", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen), progressive),
          true},
+        {"flat 1024 x 1024 arithmetic", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen), arithmetic),
+         true},
+        {"flat 2048 x 2048 arithmetic claimed by one block", withFrameSize(arithmeticBlock, 2048, 2048), true},
+        {"gradient 2304 x 2048 arithmetic progressive", testjpeg::encode(gradient, sky), true},
     };
 }
 
 }  // namespace
 
 // A header alone must not make either loader reserve memory for a picture
-// that no texture can have or that the file cannot hold: the load fails before
-// any pixel block exists.
+// that the file cannot hold: the load fails before any pixel block exists,
+// whatever the coding, while real pictures of any coding load.
 TEST(JpegImagesTest, HeaderSizesAreCheckedBeforeAllocating) {
     DataFolder data;
     for (const HeaderSizeCase& c : headerSizeCases()) {

@@ -48,12 +48,31 @@ GLint texParameter(GLuint id, GLenum pname) {
 
 int levels(GLuint id) {
     glBindTexture(GL_TEXTURE_2D, id);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     int n = 0;
-    for (;; ++n) {
+    for (; maxSize >> n; ++n) {  // no level past the GL's last may be asked for
         GLint w = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_WIDTH, &w);
         if (w == 0) return n;
     }
+    return n;
+}
+
+// The texture gluBuild2DMipmaps builds from the file's decoded picture; 0
+// when the picture does not decode or GLU fails.
+GLuint gluMipmapsOf(const std::vector<uint8_t>& file) {
+    IjlImage image;
+    if (!image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0)) return 0;
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels) != 0) {
+        glDeleteTextures(1, &glu);
+        return 0;
+    }
+    return glu;
 }
 
 bool near3(const uint8_t* px, Rgb c) { return near(px[0], c.r) && near(px[1], c.g) && near(px[2], c.b); }
@@ -155,13 +174,8 @@ TEST_F(TextureManagerTest, MipmapsHoldTheTexelsGlusBuilderGives) {
         GLuint ours = manager.load(name, true, GL_RGB);
         ASSERT_NE(ours, kFailed) << label;
 
-        IjlImage image;
-        ASSERT_EQ(image.loadFromMemory(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size()), 0), 1);
-        GLuint glu = 0;
-        glGenTextures(1, &glu);
-        glBindTexture(GL_TEXTURE_2D, glu);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, width, height, GL_RGB, GL_UNSIGNED_BYTE, image.pixels), 0);
+        const GLuint glu = gluMipmapsOf(file);
+        ASSERT_NE(glu, 0u) << "GLU's builder";
 
         ASSERT_EQ(levels(ours), levels(glu)) << label;
         for (int level = 0; level < levels(glu); ++level) {
@@ -180,6 +194,63 @@ TEST_F(TextureManagerTest, MipmapsHoldTheTexelsGlusBuilderGives) {
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(boxes(), Boxes{});
+}
+
+// Sides past 8192: a mipmapped load scales any picture through GLU's builder;
+// a plain or opacity-masked load takes the picture at its own size wherever
+// the GL's maximum allows, and past it gives -1 without a GL error.
+TEST_F(TextureManagerTest, WidePicturesLoadAsTheGlTakesThem) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    for (const int width : {9000, maxSize + 8}) {
+        const std::string label = std::to_string(width) + " x 8";
+        SCOPED_TRACE(label);
+        const bool fits = width <= maxSize;
+        // Red left of a block edge near the middle, blue right of it.
+        const int split = width / 16 * 8;
+        const std::vector<uint8_t> file = testjpeg::encode(
+            testjpeg::colourPicture(width, 8, [split](int x, int) { return x < split ? kRed : kBlue; }));
+        const std::string mipName = "mip" + std::to_string(width) + ".jpg";
+        const std::string plainName = "plain" + std::to_string(width) + ".jpg";
+        data.put("textures/" + mipName, file);
+        data.put("textures/" + plainName, file);
+
+        const GLuint mip = manager.load(mipName, true, GL_RGB);
+        ASSERT_NE(mip, kFailed);
+        const GLuint glu = gluMipmapsOf(file);
+        ASSERT_NE(glu, 0u) << "GLU's builder";
+        EXPECT_EQ(levels(mip), levels(glu));
+        const std::vector<uint8_t> ours = texImage(mip, GL_RGBA);
+        EXPECT_TRUE(ours == texImage(glu, GL_RGBA)) << "level 0 as GLU's builder scales it";
+        ASSERT_GE(ours.size(), 8u);
+        EXPECT_TRUE(near3(&ours[0], kRed));
+        EXPECT_TRUE(near3(&ours[ours.size() / 8 - 4], kBlue)) << "the top row's last texel";
+        glDeleteTextures(1, &glu);
+
+        const GLuint plain = manager.load(plainName, false, GL_RGB);
+        const GLuint masked = manager.loadWithOpacity(plainName, plainName, false, GL_RGBA);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (!fits) {
+            EXPECT_EQ(plain, kFailed);
+            EXPECT_EQ(masked, kFailed);
+            EXPECT_EQ(boxes(), Boxes{"KVError: Error reading either " + plainName + " or " + plainName});
+            continue;
+        }
+        for (const GLuint id : {plain, masked}) {
+            ASSERT_NE(id, kFailed);
+            EXPECT_EQ(levels(id), 1);
+            glBindTexture(GL_TEXTURE_2D, id);
+            GLint w = 0, h = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+            EXPECT_EQ(w, width);
+            EXPECT_EQ(h, 8);
+            const std::vector<uint8_t> px = texImage(id, GL_RGBA);
+            EXPECT_TRUE(near3(&px[4 * (split - 1)], kRed));
+            EXPECT_TRUE(near3(&px[4 * split], kBlue));
+        }
+        EXPECT_EQ(boxes(), Boxes{});
+    }
 }
 
 TEST_F(TextureManagerTest, KeysAndReferenceCounts) {

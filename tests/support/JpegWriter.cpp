@@ -69,6 +69,7 @@ std::vector<uint8_t> encode(const Picture& picture, const Options& options) {
     }
     cinfo.write_JFIF_header = options.jfifMarker ? TRUE : FALSE;
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
 
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(picture.width) * picture.components;

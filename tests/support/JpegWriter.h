@@ -1,5 +1,6 @@
 // JPEG fixtures written with libjpeg: colour or grey pictures of chosen sizes,
-// baseline or progressive, and damaged variants of any encoded file.
+// baseline or progressive, Huffman or arithmetic-coded, and damaged variants
+// of any encoded file.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct Options {
     bool progressive = false;
     int quality = 100;
     bool jfifMarker = true;  // false: no APP0 JFIF segment
+    bool arithmetic = false;  // arithmetic coding in place of Huffman tables
 };
 
 // Colour is coded without chroma subsampling, so pictures made of flat 8x8
