@@ -106,16 +106,7 @@ TEST_F(StopSignalTest, DuringStartUpItEndsTheProcessWithZeroAndTheDesktopMode) {
                     bool audioStarted = false;
                     for (const auto& call : basstest::takeCalls()) audioStarted |= call.name == "BASS_Init";
                     std::fprintf(stderr, "frames: %d\naudio started: %s\n", frames, audioStarted ? "yes" : "no");
-                    for (const auto& change : win32test::takeDisplayModeChanges()) {
-                        if (change.desktop) {
-                            std::fprintf(stderr, "mode change: desktop\n");
-                        } else {
-                            std::fprintf(stderr, "mode change: %dx%d\n", change.width, change.height);
-                        }
-                    }
-                    int w = -1, h = -1;
-                    win32test::currentDisplayMode(&w, &h);
-                    std::fprintf(stderr, "display at exit: %dx%d\n", w, h);
+                    reportDisplayModes();
                 });
                 win32test::scriptDialogAnswers({kIdMode800, kIdNoSound, IDOK});
                 runWinMain();
