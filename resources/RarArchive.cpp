@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/crt/DataFile.h"
 #include "resources/LittleEndian.h"
 #include "resources/Rar20Decoder.h"
 #include "resources/RarMemberCache.h"
@@ -197,7 +198,7 @@ void closeArchive(WorkState& w) {
 // walk (kept for later calls when the file has settled). Null when the file
 // cannot be opened or is not an archive. The file stays open.
 const std::vector<FileHeader>* openArchive(WorkState& w, const char* path) {
-    w.file = std::fopen(path, "rb");
+    w.file = crt::openRegularFile(path);
     struct stat st {};
     if (w.file == nullptr || fstat(fileno(w.file), &st) != 0 || !S_ISREG(st.st_mode)) {
         return nullptr;

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -30,7 +29,7 @@ std::string keyOf(const std::string& name) {
 
 // The whole file; false when it cannot be read or is larger than a load takes.
 bool readWholeFile(const std::string& path, std::unique_ptr<char[]>* data, int* size) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = crt::openRegularFile(path.c_str());
     if (!f) return false;
     bool ok = false;
     if (std::fseek(f, 0, SEEK_END) == 0) {
@@ -169,9 +168,7 @@ bool TextureManager::findFile(const std::string& name, std::string* path) const 
         if (joined.size() > kMaxPath) continue;
         std::string resolved;
         if (!crt::resolveDataPath(joined.c_str(), &resolved)) continue;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(resolved, ec)) continue;  // a folder is no texture
-        if (FILE* f = std::fopen(resolved.c_str(), "rb")) {
+        if (FILE* f = crt::openRegularFile(resolved.c_str())) {  // a folder or a pipe is no texture
             std::fclose(f);
             *path = resolved;
             return true;

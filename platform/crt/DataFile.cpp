@@ -3,7 +3,11 @@
 #include "platform/crt/DataFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -100,7 +104,49 @@ FILE* openDataFile(const char* name, const char* mode) {
     bool writes = std::strpbrk(mode, "wa+") != nullptr;
     std::string path;
     if (!resolveDataPath(name, &path, !writes)) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    return openRegularFile(path.c_str(), mode);
+}
+
+FILE* openRegularFile(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    int flags = 0;
+    bool truncate = false;
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        flags = update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        truncate = true;
+        break;
+    case 'a':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    // O_NONBLOCK: opening a named pipe would otherwise wait for its other end.
+    // The kind of file is checked on what was opened, not on the name, and only
+    // a regular file is truncated.
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags == -1 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) == -1 ||
+        (truncate && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
 }
 
 }  // namespace crt

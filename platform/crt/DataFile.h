@@ -15,8 +15,14 @@ namespace crt {
 // last component keeps its own spelling, so the file can be created.
 bool resolveDataPath(const char* name, std::string* path, bool mustExist = true);
 
-// fopen of the resolved name; null when refused or not found. Modes that write
-// create the file when no existing one matches.
+// fopen of the resolved name through openRegularFile; null when refused or not
+// found. Modes that write create the file when no existing one matches.
 FILE* openDataFile(const char* name, const char* mode);
+
+// fopen of a path on disk (already resolved), for files only: a path that names
+// anything but a regular file (a named pipe, a device, a socket, a folder) is
+// refused just as a missing file is, and the open never waits on what it names.
+// Every reader of outside data opens through here. Modes are fopen's.
+FILE* openRegularFile(const char* path, const char* mode = "rb");
 
 }  // namespace crt

@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/crt/DataFile.h"
 #include "platform/ijl/JpegBounds.h"
 #include "platform/ijl/JpegErrors.h"
 
@@ -75,7 +76,7 @@ int decode(const uint8_t* data, size_t size, Properties* props, bool wholeImage)
 
 bool readFile(const char* name, std::vector<uint8_t>* bytes) {
     if (!name) return false;
-    FILE* f = std::fopen(name, "rb");
+    FILE* f = crt::openRegularFile(name);
     if (!f) return false;
     bool ok = true;
     try {

@@ -1,9 +1,12 @@
-// AVIFile over FFmpeg: libavformat reads the AVI (nothing but the AVI demuxer
-// and plain files), libavcodec decodes whatever codec the file uses, and frames
+// AVIFile over FFmpeg: libavformat reads the AVI (nothing but the AVI demuxer,
+// over a regular file the stand-in opened itself), libavcodec decodes whatever codec the file uses, and frames
 // come out as packed bottom-up 24-bit DIBs converted by libswscale. FFmpeg is
 // loaded by the first stream open; every other call works on what an open made.
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -32,12 +35,16 @@ LONG clampToLong(int64_t v) { return static_cast<LONG>(v > kLongMax ? kLongMax :
 constexpr LONG kForwardWindow = 48;
 // Packets read beyond the frames still to go before a request gives up.
 constexpr int64_t kPacketSlack = 512;
+// The read buffer FFmpeg reads the file through.
+constexpr int kIoBufferSize = 32768;
 
 }  // namespace
 
 struct AviStream {
     int references = 1;            // the opener's, plus one per open frame object
     AVFormatContext* format = nullptr;
+    FILE* file = nullptr;          // what FFmpeg reads, through io
+    AVIOContext* io = nullptr;
     int streamIndex = -1;
     int width = 0;
     int height = 0;
@@ -64,9 +71,34 @@ struct AviGetFrame {
 
 namespace {
 
+// Closes what an open made, in any state of the open.
 void freeStream(AviStream* s) {
     ff().avformat_close_input(&s->format);
+    if (s->io) {
+        ff().av_freep(&s->io->buffer);
+        ff().avio_context_free(&s->io);
+    }
+    if (s->file) std::fclose(s->file);
     delete s;
+}
+
+int readFile(void* opaque, uint8_t* buffer, int size) {
+    FILE* f = static_cast<FILE*>(opaque);
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(size), f);
+    if (n == 0) return std::ferror(f) ? AVERROR(EIO) : AVERROR_EOF;
+    return static_cast<int>(n);
+}
+
+int64_t seekFile(void* opaque, int64_t offset, int whence) {
+    FILE* f = static_cast<FILE*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat st;
+        return ::fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(EIO);
+    }
+    whence &= ~AVSEEK_FORCE;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
+    if (fseeko(f, static_cast<off_t>(offset), whence) != 0) return AVERROR(EIO);
+    return static_cast<int64_t>(ftello(f));
 }
 
 void dropReference(AviStream* s) {
@@ -183,17 +215,32 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* result, LPCSTR file, DWORD fccType, L
 
     AviStream* s = new (std::nothrow) AviStream;
     if (!s) return AVIERR_NOMEM;
-    // Only the AVI demuxer over plain files: the name never selects a protocol
-    // or a format that opens further files.
+    // The file is opened here, never by FFmpeg, so that a named pipe or a device
+    // is refused as a missing file is instead of blocking the open.
+    s->file = crt::openRegularFile(path.c_str());
+    if (!s->file) {
+        freeStream(s);
+        return AVIERR_FILEOPEN;
+    }
+    auto* buffer = static_cast<unsigned char*>(ff().av_malloc(kIoBufferSize));
+    s->io = buffer ? ff().avio_alloc_context(buffer, kIoBufferSize, 0, s->file, readFile, nullptr, seekFile) : nullptr;
+    s->format = s->io ? ff().avformat_alloc_context() : nullptr;
+    if (!s->format) {
+        if (!s->io) ff().av_freep(&buffer);
+        freeStream(s);
+        return AVIERR_NOMEM;
+    }
+    s->format->pb = s->io;
+    s->format->flags |= AVFMT_FLAG_CUSTOM_IO;  // closing the format leaves the reader to freeStream
+    // Only the AVI demuxer, and no protocol that opens further files.
     const AVInputFormat* avi = ff().av_find_input_format("avi");
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff().av_dict_set(&options, "format_whitelist", "avi", 0);
-    const std::string url = "file:" + path;
-    const int opened = avi ? ff().avformat_open_input(&s->format, url.c_str(), avi, &options) : -1;
+    const int opened = avi ? ff().avformat_open_input(&s->format, "", avi, &options) : -1;
     ff().av_dict_free(&options);
     if (opened < 0) {
-        delete s;  // avformat_open_input freed the context
+        freeStream(s);  // avformat_open_input freed the context, not the reader
         return AVIERR_FILEOPEN;
     }
     if (ff().avformat_find_stream_info(s->format, nullptr) < 0) {

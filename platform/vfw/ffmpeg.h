@@ -19,7 +19,9 @@ extern "C" {
     X(avutil, av_frame_alloc)                       \
     X(avutil, av_frame_free)                        \
     X(avutil, av_frame_unref)                       \
+    X(avutil, av_freep)                             \
     X(avutil, av_log_set_level)                     \
+    X(avutil, av_malloc)                            \
     X(avutil, av_reduce)                            \
     X(avutil, av_rescale_q)                         \
     X(avutil, av_rescale_q_rnd)                     \
@@ -41,9 +43,12 @@ extern "C" {
     X(avformat, av_find_input_format)               \
     X(avformat, av_read_frame)                      \
     X(avformat, av_seek_frame)                      \
+    X(avformat, avformat_alloc_context)             \
     X(avformat, avformat_close_input)               \
     X(avformat, avformat_find_stream_info)          \
-    X(avformat, avformat_open_input)
+    X(avformat, avformat_open_input)                \
+    X(avformat, avio_alloc_context)                 \
+    X(avformat, avio_context_free)
 
 namespace vfw {
 

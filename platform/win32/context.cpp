@@ -49,6 +49,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
 BOOL SwapBuffers(HDC dc) {
     SDL_Window* sdl = dc ? win32::sdlWindowOf(dc->window) : nullptr;
     if (!sdl || dc->pixelFormat == 0) return FALSE;
+    win32::endStartUpIfStopped();  // start-up draws frames but runs no message loop
     if (g_swapHook) g_swapHook();
     SDL_GL_SwapWindow(sdl);
     return TRUE;

@@ -1,6 +1,7 @@
 // Modal dialogs from the module's templates. DialogBoxParamA builds the dialog
 // window and its controls, sends WM_INITDIALOG, and then runs the GTK view (or a
-// test's scripted clicks) until the dialog procedure calls EndDialog.
+// test's scripted clicks) until the dialog procedure calls EndDialog. A stop
+// signal while a dialog is up is answered as its Cancel (Esc, the close box).
 #include "platform/win32/dialog.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ using win32::DialogWindow;
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND, DLGPROC proc, LPARAM param) {
     if (!proc || !IS_INTRESOURCE(name)) return -1;
+    win32::installStopHandlers();
     DWORD size = 0;
     const BYTE* bytes = win32::findResource(instance, RT_DIALOG, static_cast<WORD>(reinterpret_cast<uintptr_t>(name)), &size);
     auto dialog = std::make_unique<DialogWindow>();
@@ -194,7 +196,11 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND, DLGPROC proc, LPA
     if (scripted) {
         for (const auto& [id, row] : selections) d->pick(d->control(id), row);
         for (int id : script) {
-            if (d->ended) break;
+            if (d->ended || win32::stopRequested()) break;
+            if (id == win32test::kStopSignal) {
+                win32test::raiseStopSignal();
+                continue;
+            }
             DialogControl* c = d->control(id);
             if (c) {
                 d->click(c);
@@ -205,6 +211,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND, DLGPROC proc, LPA
     } else if (!d->ended) {
         win32::runDialogView(d);
     }
+    if (!d->ended && win32::stopRequested()) d->command(IDCANCEL);
     const INT_PTR result = d->ended ? d->result : -1;
     win32::record(*d, true, result);
 

@@ -1,7 +1,9 @@
 // The GTK view of a dialog: every control of the template at its dialog-unit
 // position (in pixels from the base units of the template's 8-point font),
 // focus in template order over the WS_TABSTOP controls, Enter for the default
-// button, Esc and the close box for IDCANCEL.
+// button, Esc and the close box for IDCANCEL. A stop signal wakes the view's
+// loop and ends it.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "platform/win32/dialog.h"
@@ -88,9 +90,25 @@ GtkWidget* bitmapWidget(DialogWindow* d, const DialogItem& item) {
     return frame;
 }
 
+// Wakes the loop; the pipe stays readable, so the watch fires until removed.
+gboolean onStopWake(gint, GIOCondition, gpointer box) {
+    if (box) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
+unsigned watchStopInGtk(void* box) {
+    const int fd = stopWakeFd();
+    return fd >= 0 ? g_unix_fd_add(fd, G_IO_IN, onStopWake, box) : 0;
+}
+
+void unwatchStopInGtk(unsigned watch) {
+    if (watch != 0) g_source_remove(watch);
+}
+
 bool ensureGtk() {
+    installStopHandlers();
     static int state = -1;
     if (state < 0) state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     return state == 1;
@@ -187,7 +205,9 @@ void runDialogView(DialogWindow* d) {
     gtk_widget_show_all(window);
     gtk_window_set_focus(GTK_WINDOW(window), nullptr);  // WM_INITDIALOG asked for no initial focus
     gtk_window_present(GTK_WINDOW(window));
-    while (!d->ended) gtk_main_iteration();
+    const unsigned watch = watchStopInGtk(nullptr);
+    while (!d->ended && !stopRequested()) gtk_main_iteration();
+    unwatchStopInGtk(watch);
     gtk_widget_destroy(window);
     d->window = nullptr;
     for (auto& c : d->controls) c->widget = nullptr;

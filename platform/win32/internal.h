@@ -81,4 +81,21 @@ void waitUntil(DWORD due, bool haveDue);
 // The messages reaching DefWindowProcA are recorded for tests while this is on.
 void recordDefault(UINT message, WPARAM wParam);
 
+// Stop signals (SIGINT, SIGTERM): installed before SDL or GTK start, so that
+// neither takes them. stopRequested stays true from the first signal on, and
+// stopWakeFd (the read end of a pipe; -1 when none could be made) is readable
+// from then on, to wake a GTK main loop.
+void installStopHandlers();
+bool stopRequested();
+int stopWakeFd();
+// While watched, a GTK main loop wakes on a stop signal, and answers `box` (a
+// GtkDialog, or null) as its close box would.
+unsigned watchStopInGtk(void* box);
+void unwatchStopInGtk(unsigned watch);
+// GetMessageA has been called: from then on the message loop acts on a stop.
+void noteMessageLoopRunning();
+// Before the message loop runs, a stop ends the process here with exit code 0,
+// the display mode put back and the audio device closed; otherwise returns.
+void endStartUpIfStopped();
+
 }  // namespace win32

@@ -1,9 +1,11 @@
 // Message boxes: a modal GTK box with the caption, the text, the icon and an OK
 // button. Without a display, the box is written to standard error; while a test
-// records them, into the record. Either way it is answered with OK at once.
+// records them, into the record. Either way it is answered with OK at once. A
+// stop signal closes the box; during start-up it then ends the process.
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "platform/win32/internal.h"
 #include "platform/win32/testcontrol.h"
@@ -12,6 +14,7 @@ namespace {
 
 bool g_recording = false;
 std::vector<win32test::MessageBoxRecord> g_recorded;
+std::function<void(const win32test::MessageBoxRecord&)> g_shownHook;
 
 const char* iconNameOf(UINT type) {
     switch (type & 0xF0u) {
@@ -32,6 +35,10 @@ namespace win32test {
 
 void recordMessageBoxes(bool on) { g_recording = on; }
 
+void onMessageBox(std::function<void(const MessageBoxRecord&)> fn) { g_shownHook = std::move(fn); }
+
+void resetMessageBoxes() { g_shownHook = nullptr; }
+
 std::vector<MessageBoxRecord> takeMessageBoxes() {
     std::vector<MessageBoxRecord> out;
     out.swap(g_recorded);
@@ -40,11 +47,12 @@ std::vector<MessageBoxRecord> takeMessageBoxes() {
 
 }  // namespace win32test
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    const char* t = text ? text : "";
-    const char* c = caption ? caption : "Error";
+namespace {
+
+int showBox(HWND owner, const char* t, const char* c, UINT type) {
     if (g_recording) {
         g_recorded.push_back({owner != nullptr, t, c, type});
+        if (g_shownHook) g_shownHook(g_recorded.back());
         return IDOK;
     }
     if (!win32::ensureGtk()) {
@@ -67,8 +75,20 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     gtk_widget_show_all(row);
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);  // above a full-screen window
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    const unsigned watch = win32::watchStopInGtk(box);
     gtk_dialog_run(GTK_DIALOG(box));
+    win32::unwatchStopInGtk(watch);
     gtk_widget_destroy(box);
     while (gtk_events_pending()) gtk_main_iteration();
+    return IDOK;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    win32::installStopHandlers();
+    // A box asked for after a stop is not shown: the program is on its way out.
+    if (!win32::stopRequested()) showBox(owner, text ? text : "", caption ? caption : "Error", type);
+    win32::endStartUpIfStopped();
     return IDOK;
 }

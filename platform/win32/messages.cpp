@@ -12,6 +12,7 @@ namespace {
 std::deque<MSG> g_posted;
 bool g_quitPending = false;
 int g_quitCode = 0;
+bool g_stopDelivered = false;
 
 struct KeyName {
     SDL_Keycode sdl;
@@ -100,6 +101,19 @@ void translateEvent(const SDL_Event& e) {
     }
 }
 
+// A stop signal ends the loop as closing every window would; with no window
+// left to close, the loop ends at once.
+void deliverStop() {
+    if (g_stopDelivered || !win32::stopRequested()) return;
+    g_stopDelivered = true;
+    bool anyWindow = false;
+    win32::forEachTopWindow([&](HWND w) {
+        anyWindow = true;
+        post(w, WM_CLOSE, 0, 0);
+    });
+    if (!anyWindow) PostQuitMessage(0);
+}
+
 void pumpEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event e;
@@ -110,9 +124,11 @@ void pumpEvents() {
 
 BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
     if (!msg) return -1;
+    win32::noteMessageLoopRunning();
     for (;;) {
         win32::runDueHooks();
         pumpEvents();
+        deliverStop();
         while (!g_posted.empty()) {
             *msg = g_posted.front();
             g_posted.pop_front();
@@ -227,6 +243,7 @@ void resetMessages() {
     g_posted.clear();
     g_quitPending = false;
     g_quitCode = 0;
+    g_stopDelivered = false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 

@@ -9,6 +9,8 @@ void resetTimers();
 void resetMessages();
 void resetContexts();
 void resetDialogs();
+void resetStop();
+void resetMessageBoxes();
 
 void reset() {
     resetContexts();
@@ -17,6 +19,8 @@ void reset() {
     resetTimers();
     resetMessages();
     resetDialogs();
+    resetStop();
+    resetMessageBoxes();
 }
 
 }  // namespace win32test

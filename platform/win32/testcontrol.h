@@ -27,6 +27,14 @@ struct MessageBoxRecord {
 void recordMessageBoxes(bool on);
 // The boxes recorded since the last call; clears the record.
 std::vector<MessageBoxRecord> takeMessageBoxes();
+// fn runs while each recorded box is up, as a user or the system could act
+// then (an empty fn: none). reset() clears it.
+void onMessageBox(std::function<void(const MessageBoxRecord&)> fn);
+
+// ---- Stop signals ----
+
+// Raises SIGTERM in this process, with the stand-in's handlers installed.
+void raiseStopSignal();
 
 // ---- Tick source ----
 
@@ -59,7 +67,8 @@ HWND currentTopWindow();
 // control ids in order, as a user would (auto radio buttons and check boxes
 // change state before the WM_COMMAND). IDOK is also Enter, IDCANCEL also Esc
 // and the close box. A script that runs out before EndDialog makes the call
-// return -1.
+// return -1. kStopSignal in the script raises SIGTERM at that point.
+constexpr int kStopSignal = -1000;
 void scriptDialogAnswers(std::vector<int> controlIds);
 // The next scripted dialog first picks this row of combo box controlId (after
 // WM_INITDIALOG, before the clicks), as a user choosing from the list would; a

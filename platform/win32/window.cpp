@@ -74,6 +74,7 @@ namespace win32 {
 
 bool ensureVideo() {
     static bool ok = false;
+    installStopHandlers();
     if (!ok) ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     return ok;
 }

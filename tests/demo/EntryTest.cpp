@@ -307,18 +307,7 @@ TEST_F(EntryTest, MissingMusicWithSoundOnEndsWithCodeOne) {
             win32test::recordMessageBoxes(false);
             win32test::offerDisplayModes({{800, 600}});
             win32test::takeDisplayModeChanges();
-            std::atexit([] {
-                for (const auto& c : win32test::takeDisplayModeChanges()) {
-                    if (c.desktop) {
-                        std::fprintf(stderr, "mode change: desktop\n");
-                    } else {
-                        std::fprintf(stderr, "mode change: %dx%d\n", c.width, c.height);
-                    }
-                }
-                int w = -1, h = -1;
-                win32test::currentDisplayMode(&w, &h);
-                std::fprintf(stderr, "display at exit: %dx%d\n", w, h);
-            });
+            std::atexit(reportDisplayModes);
             win32test::scriptDialogAnswers({kIdMode800, IDOK});
             runWinMain();
             std::exit(0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/DemoGlobals.h"
 #include "core/Timeline.h"
 #include "demo/Resources.h"
@@ -44,4 +46,19 @@ protected:
     }
 
     static void resetProgram() { showplayer::resetProgram(); }
+
+    // For a death test's child as it ends: every display mode change since the
+    // last call, then what the display holds, on standard error.
+    static void reportDisplayModes() {
+        for (const auto& c : win32test::takeDisplayModeChanges()) {
+            if (c.desktop) {
+                std::fprintf(stderr, "mode change: desktop\n");
+            } else {
+                std::fprintf(stderr, "mode change: %dx%d\n", c.width, c.height);
+            }
+        }
+        int w = -1, h = -1;
+        win32test::currentDisplayMode(&w, &h);
+        std::fprintf(stderr, "display at exit: %dx%d\n", w, h);
+    }
 };

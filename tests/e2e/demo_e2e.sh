@@ -122,6 +122,17 @@ if [ -n "$dialog" ]; then
 fi
 [ -z "$demo_pid" ] || { kill -9 "$demo_pid" 2>/dev/null; wait "$demo_pid" 2>/dev/null; demo_pid=""; }
 
+# ---- SIGTERM while the dialog is up ends as Quit: 0 and no demo window ----
+start_demo
+dialog="$(wait_for_window "Korvanel Demo Settings" 30)" || fail "the settings dialog did not show (stop signal)"
+if [ -n "$dialog" ]; then
+  kill -TERM "$demo_pid"
+  wait_for_exit 5 || fail "SIGTERM in the dialog did not end the program"
+  [ "$exit_code" = "0" ] || fail "SIGTERM in the dialog: exit code $exit_code, not 0"
+  [ -z "$(window_titled zuZIRura)" ] || fail "SIGTERM in the dialog opened the demo window"
+fi
+[ -z "$demo_pid" ] || { kill -9 "$demo_pid" 2>/dev/null; wait "$demo_pid" 2>/dev/null; demo_pid=""; }
+
 # ---- Windowed, no sound, Enter: a window that paints, Esc ends it ----
 start_demo
 dialog="$(wait_for_window "Korvanel Demo Settings" 30)" || fail "the settings dialog did not show (second run)"

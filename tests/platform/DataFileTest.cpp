@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/crt/DataFile.h"
+#include "tests/platform/PipeWatchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +86,64 @@ TEST_F(DataFileTest, OpensForReadingAndCreatesForWriting) {
     EXPECT_TRUE(fs::exists(dir_ / "data" / "Textures" / "new.txt"));
     EXPECT_EQ(crt::openDataFile("../escape.txt", "w"), nullptr);
     EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
+}
+
+TEST_F(DataFileTest, AnythingButARegularFileIsRefusedAsMissingWithoutWaiting) {
+    const std::string data = (dir_ / "data").string();
+    ASSERT_TRUE(testpipes::makePipe(data + "/Pipe.dat"));
+    fs::create_symlink("Pipe.dat", dir_ / "data" / "link.dat");
+    fs::create_symlink("/dev/zero", dir_ / "data" / "device.dat");
+    fs::create_symlink("Textures/Logo.JPG", dir_ / "data" / "logo-link.jpg");
+    testpipes::PipeWatchdog watchdog({data + "/Pipe.dat"});
+
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"pipe.dat", "rb", false},  // found by its case-insensitive name, then refused
+        {"Pipe.dat", "wt", false},  // a writer would wait for a reader
+        {"Pipe.dat", "a", false},
+        {"link.dat", "rb", false},  // a link is judged by what it names
+        {"device.dat", "rb", false},
+        {"Textures", "rb", false},
+        {"logo-link.jpg", "rb", true},
+        {"scenes.dat", "r+b", true},
+    };
+    for (const Case& c : cases) {
+        FILE* f = crt::openDataFile(c.name, c.mode);
+        EXPECT_EQ(f != nullptr, c.opens) << c.name << " " << c.mode;
+        if (f) std::fclose(f);
+    }
+    EXPECT_EQ(crt::openRegularFile("/dev/null"), nullptr);
+    EXPECT_EQ(crt::openRegularFile("Pipe.dat", "w"), nullptr);
+    EXPECT_EQ(crt::openRegularFile("Pipe.dat", "x"), nullptr) << "not a mode";
+    EXPECT_TRUE(fs::is_fifo(dir_ / "data" / "Pipe.dat")) << "a refused write leaves the pipe as it was";
+    EXPECT_FALSE(watchdog.stuck()) << "an open waited on the pipe";
+}
+
+TEST_F(DataFileTest, RegularFilesOpenWithFopensModes) {
+    auto contents = [&](const char* name) {
+        std::ifstream in(dir_ / "data" / name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    FILE* f = crt::openRegularFile("scenes.dat", "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("+", f);
+    std::fclose(f);
+    EXPECT_EQ(contents("scenes.dat"), "archive+");
+    f = crt::openRegularFile("scenes.dat", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(contents("scenes.dat"), "new") << "w truncates";
+    f = crt::openRegularFile("scenes.dat", "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fputs("N", f);
+    std::fclose(f);
+    EXPECT_EQ(contents("scenes.dat"), "New") << "r+ neither truncates nor appends";
+    EXPECT_EQ(crt::openRegularFile("missing.dat", "rb"), nullptr);
 }
 
 }  // namespace
