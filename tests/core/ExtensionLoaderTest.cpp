@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ExtensionLoader.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "scene/NoiseTexture.h"
 #include "scene/ParticleClasses.h"
 #include "tests/scene/ParticleTestSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 using parttest::Draws;
 

@@ -8,7 +8,7 @@
 
 #include "platform/vfw/vfw.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/AviWriter.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 
