@@ -17,7 +17,7 @@
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/bass.h"
 #include "platform/bass/spectrum.h"
-#include "tests/support/Mp3Writer.h"
+#include "tools/writers/Mp3Writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/GlApi.h"
 #include "extras/GlowDiscEffect.h"
 #include "extras/SpectrumNoiseEffect.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 namespace {
 

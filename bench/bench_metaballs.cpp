@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "extras/Metaballs.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 static void BM_MetaballsFrame(benchmark::State& state) {
     if (!testgl::ensureContext()) {

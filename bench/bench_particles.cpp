@@ -11,7 +11,7 @@
 #include "resources/Noise.h"
 #include "scene/NoiseTexture.h"
 #include "scene/ParticleClasses.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "resources/DataArchive.h"
-#include "tests/support/RarWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace {
 

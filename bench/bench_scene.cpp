@@ -9,8 +9,8 @@
 #include "core/GlApi.h"
 #include "resources/Stream.h"
 #include "scene/Scene.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/KsfWriter.h"
+#include "tools/headless/GlHarness.h"
+#include "tools/writers/KsfWriter.h"
 
 namespace {
 

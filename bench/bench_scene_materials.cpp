@@ -15,8 +15,8 @@
 #include "core/ExtensionLoader.h"
 #include "scene/NoiseTexture.h"
 #include "scene/VideoTextureMaterial.h"
-#include "tests/support/AviWriter.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 

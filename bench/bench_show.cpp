@@ -36,7 +36,7 @@
 
 #include "resources/Noise.h"
 #include "core/GlApi.h"
-#include "tests/support/ShowPlayer.h"
+#include "tools/headless/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <jpeglib.h>
 
 #include "resources/TextureManager.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/JpegWriter.h"
+#include "tools/headless/GlHarness.h"
+#include "tools/writers/JpegWriter.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "core/DemoGlobals.h"
 #include "core/Display.h"
-#include "resources/TextureManager.h"
 
 GLuint g_fontTexture = 0;
 
@@ -70,5 +69,3 @@ void drawText(int x, int y, float size, const char* format, ...) {
     glPolygonMode(GL_FRONT, GL_FILL);
     glCullFace(GL_BACK);
 }
-
-void writeTextureLog() { g_textureManager.writeLog(); }

@@ -1,5 +1,6 @@
-// Diagnostics the demo itself never calls: text over the picture, and the log of
-// the textures loaded so far.
+// A diagnostic the demo itself never calls: text over the picture. (The other,
+// the log of the textures loaded so far, is writeTextureLog beside the texture
+// manager.)
 #pragma once
 
 #include "core/GlApi.h"
@@ -13,6 +14,3 @@ extern GLuint g_fontTexture;
 // and size/2 wide; the pen moves size * 0.45 (rounded) per character. At most
 // 1023 characters are drawn.
 void drawText(int x, int y, float size, const char* format, ...) __attribute__((format(printf, 4, 5)));
-
-// Writes "textures.txt" through the texture manager.
-void writeTextureLog();

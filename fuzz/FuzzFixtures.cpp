@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "scene/Material.h"
-#include "tests/support/AviWriter.h"
-#include "tests/support/JpegWriter.h"
-#include "tests/support/KmfWriter.h"
-#include "tests/support/KsfWriter.h"
-#include "tests/support/Mp3Writer.h"
+#include "tools/writers/AviWriter.h"
+#include "tools/writers/JpegWriter.h"
+#include "tools/writers/KmfWriter.h"
+#include "tools/writers/KsfWriter.h"
+#include "tools/writers/Mp3Writer.h"
 
 namespace fuzzfixtures {
 

@@ -1,4 +1,4 @@
-// Inputs the fuzz harnesses start from, made by the test fixture writers: the
+// Inputs the fuzz harnesses start from, made by the format writers: the
 // seed corpora of the readers, and the texture folder the scene harness loads
 // its materials from.
 #pragma once

@@ -12,7 +12,7 @@
 #include "extras/SimpleMesh.h"
 #include "extras/SphereMeshEffect.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 // The leak checker's record of dynamic TLS blocks is off: with this C library
 // and the GL libraries loaded it can hold bogus bounds that crash the checker

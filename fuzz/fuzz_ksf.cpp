@@ -18,7 +18,7 @@
 #include "resources/Stream.h"
 #include "resources/TextureManager.h"
 #include "scene/Scene.h"
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 // The leak checker's record of dynamic TLS blocks is off: with this C library
 // and the GL libraries loaded it can hold bogus bounds that crash the checker

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzFixtures.h"
-#include "tests/support/JpegWriter.h"
+#include "tools/writers/JpegWriter.h"
 
 namespace fs = std::filesystem;
 

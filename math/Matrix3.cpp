@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -217,18 +218,15 @@ bool eulerFromElement(float e, float& first, float& second, float& third, Genera
 
 }  // namespace
 
-Matrix3::Matrix3(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-                 float m22) {
-    m[0][0] = m00;
-    m[0][1] = m01;
-    m[0][2] = m02;
-    m[1][0] = m10;
-    m[1][1] = m11;
-    m[1][2] = m12;
-    m[2][0] = m20;
-    m[2][1] = m21;
-    m[2][2] = m22;
-}
+// Constant initialisation: the constructor is constexpr and its arguments are
+// constants, so both are set before any dynamic initialisation runs, whatever
+// order the translation units and libraries are linked in; neither needs
+// destroying. (The checks below fail to compile if that stops being true.)
+const Matrix3 Matrix3::ZERO(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+const Matrix3 Matrix3::IDENTITY(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+static_assert(Matrix3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f).m[1][1] == 1.0f,
+              "Matrix3's constants need a constexpr constructor");
+static_assert(std::is_trivially_destructible<Matrix3>::value, "Matrix3's constants need no destruction");
 
 Matrix3::Matrix3(const float values[3][3]) {
     for (int r = 0; r < 3; ++r)

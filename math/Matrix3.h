@@ -1,7 +1,7 @@
 // Matrix3: a 3x3 matrix class (row-major, element (r, c) is float 3r + c, acting on
 // column vectors) with arithmetic, inversion, the singular value, QDU and symmetric
 // eigen decompositions, the spectral norm and axis-angle and Euler conversions.
-// Matrix3::ZERO and Matrix3::IDENTITY are built with the program's other globals.
+// Matrix3::ZERO and Matrix3::IDENTITY are constant-initialised (Matrix3.cpp).
 #pragma once
 
 #include "math/Vector3.h"
@@ -9,7 +9,9 @@
 class Matrix3 {
 public:
     Matrix3() {}  // elements left unset
-    Matrix3(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22);
+    constexpr Matrix3(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                      float m22)
+        : m{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}} {}
     explicit Matrix3(const float values[3][3]);
     Matrix3(const Matrix3& other) = default;
     Matrix3& operator=(const Matrix3& other) = default;

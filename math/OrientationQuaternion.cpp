@@ -3,6 +3,7 @@
 #include "math/OrientationQuaternion.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -17,6 +18,15 @@ float clampedAcos(float c) {
 }
 
 }  // namespace
+
+// Constant initialisation, as for Matrix3's constants: set before any dynamic
+// initialisation runs, whatever the link order; neither needs destroying.
+const OrientationQuaternion OrientationQuaternion::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
+const OrientationQuaternion OrientationQuaternion::IDENTITY(1.0f, 0.0f, 0.0f, 0.0f);
+static_assert(OrientationQuaternion(1.0f, 0.0f, 0.0f, 0.0f).w == 1.0f,
+              "OrientationQuaternion's constants need a constexpr constructor");
+static_assert(std::is_trivially_destructible<OrientationQuaternion>::value,
+              "OrientationQuaternion's constants need no destruction");
 
 OrientationQuaternion OrientationQuaternion::operator+(const OrientationQuaternion& q) const {
     return OrientationQuaternion(w + q.w, x + q.x, y + q.y, z + q.z);

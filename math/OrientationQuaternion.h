@@ -9,7 +9,7 @@
 
 class OrientationQuaternion {
 public:
-    OrientationQuaternion(float w_ = 1.0f, float x_ = 0.0f, float y_ = 0.0f, float z_ = 0.0f)
+    constexpr OrientationQuaternion(float w_ = 1.0f, float x_ = 0.0f, float y_ = 0.0f, float z_ = 0.0f)
         : w(w_), x(x_), y(y_), z(z_) {}
     OrientationQuaternion(const OrientationQuaternion& other) = default;
     OrientationQuaternion& operator=(const OrientationQuaternion& other) = default;

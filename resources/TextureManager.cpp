@@ -351,3 +351,5 @@ void TextureManager::writeLog() {
 }
 
 int TextureManager::acceptName(std::string /*name*/) { return 1; }
+
+void writeTextureLog() { g_textureManager.writeLog(); }

@@ -68,3 +68,7 @@ private:
 };
 
 extern TextureManager g_textureManager;
+
+// Diagnostic the demo itself never calls: writes "textures.txt" through the
+// global texture manager.
+void writeTextureLog();

@@ -8,7 +8,7 @@ cd "$here"
 scripts/install-deps.sh
 
 build="${ZZ_RUN_BUILD_DIR:-build-release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZZ_BUILD_TESTS=ON -DZZ_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZZ_BUILD_TESTS=OFF -DZZ_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)" --target zuzirura sample-data
 
 data="${1:-}"

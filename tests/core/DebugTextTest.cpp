@@ -4,7 +4,7 @@
 #include "core/DebugText.h"
 #include "core/DemoGlobals.h"
 #include "tests/core/GlCallRecorder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

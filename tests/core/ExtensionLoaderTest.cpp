@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/ExtensionLoader.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 // wglGetProcAddress is wrapped at link time: with a set of offered names in
 // place it answers from that set alone, as a driver offering exactly those

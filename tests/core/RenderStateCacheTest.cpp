@@ -3,7 +3,7 @@
 
 #include "core/RenderStateCache.h"
 #include "tests/core/GlCallRecorder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "demo/DemoSettings.h"
 #include "tests/demo/ProgramFixture.h"
-#include "tests/platform/PipeWatchdog.h"
+#include "tests/support/PipeWatchdog.h"
 
 namespace fs = std::filesystem;
 

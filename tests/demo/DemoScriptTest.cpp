@@ -32,9 +32,9 @@
 #include "scene/Scene.h"
 #include "tests/demo/FlushCounter.h"
 #include "tests/extras/ArchiveFixture.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/KsfWriter.h"
-#include "tests/support/RarWriter.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/KsfWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "demo/DemoSettings.h"
 #include "tests/demo/ProgramFixture.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/Mp3Writer.h"
-#include "tests/support/RarWriter.h"
+#include "tools/writers/Mp3Writer.h"
+#include "tools/writers/RarWriter.h"
 
 namespace {
 

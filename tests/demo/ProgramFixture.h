@@ -17,7 +17,7 @@
 #include "platform/win32/module.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
-#include "tests/support/ShowPlayer.h"
+#include "tools/headless/ShowPlayer.h"
 
 class ProgramTest : public ::testing::Test {
 protected:

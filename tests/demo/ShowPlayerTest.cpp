@@ -10,7 +10,7 @@
 
 #include "core/GlApi.h"
 #include "demo/WindowProc.h"
-#include "tests/support/ShowPlayer.h"
+#include "tools/headless/ShowPlayer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/win32/testcontrol.h"
 #include "resources/TextureManager.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace fxtest {
 

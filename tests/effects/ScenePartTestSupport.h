@@ -17,9 +17,9 @@
 #include "scene/Camera.h"
 #include "scene/NoiseTexture.h"
 #include "scene/Scene.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/KsfWriter.h"
-#include "tests/support/RarWriter.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/KsfWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace scenetest {
 

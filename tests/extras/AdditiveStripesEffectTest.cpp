@@ -4,7 +4,7 @@
 #include "extras/AdditiveStripesEffect.h"
 #include "platform/crt/Random.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

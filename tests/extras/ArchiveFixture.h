@@ -7,7 +7,7 @@
 
 #include "resources/DataArchive.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/RarWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace testfx {
 

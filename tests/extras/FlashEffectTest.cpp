@@ -5,7 +5,7 @@
 
 #include "extras/FlashEffect.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

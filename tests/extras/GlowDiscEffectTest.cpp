@@ -12,7 +12,7 @@
 #include "core/GlApi.h"
 #include "extras/GlowDiscEffect.h"
 #include "platform/crt/Random.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/RenderStateCache.h"
 #include "extras/LoveLetterEffect.h"
 #include "scene/Scene.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(LoveLetterEffectTest, UnreadableSceneOnlyClearsDepthAndReleasesCleanly) {
 #include <string>
 
 #include "resources/DataArchive.h"
-#include "tests/support/KsfWriter.h"
-#include "tests/support/RarWriter.h"
+#include "tools/writers/KsfWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace {
 

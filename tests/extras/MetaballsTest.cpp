@@ -9,7 +9,7 @@
 #include "core/GlApi.h"
 #include "extras/Metaballs.h"
 #include "platform/crt/Random.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

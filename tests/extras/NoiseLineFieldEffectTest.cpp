@@ -10,7 +10,7 @@
 #include "resources/Noise.h"
 #include "tests/extras/LineCapture.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "extras/RandomBarsEffect.h"
 #include "platform/crt/Random.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

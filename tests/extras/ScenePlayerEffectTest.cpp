@@ -7,7 +7,7 @@
 #include "extras/ScenePlayerEffect.h"
 #include "scene/Scene.h"
 #include "tests/extras/ArchiveFixture.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

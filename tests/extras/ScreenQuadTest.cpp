@@ -7,7 +7,7 @@
 
 #include "extras/ScreenQuad.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "extras/SimpleMesh.h"
 #include "tests/extras/ArchiveFixture.h"
-#include "tests/support/KmfWriter.h"
+#include "tools/writers/KmfWriter.h"
 
 using testkmf::Bytes;
 

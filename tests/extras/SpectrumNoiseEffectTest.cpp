@@ -11,7 +11,7 @@
 #include "core/RenderStateCache.h"
 #include "extras/SpectrumNoiseEffect.h"
 #include "resources/Noise.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

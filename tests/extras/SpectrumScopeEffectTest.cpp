@@ -6,7 +6,7 @@
 #include "core/DemoGlobals.h"
 #include "core/GlApi.h"
 #include "extras/SpectrumScopeEffect.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

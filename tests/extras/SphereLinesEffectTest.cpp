@@ -11,8 +11,8 @@
 #include "resources/Noise.h"
 #include "tests/extras/LineCapture.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/AviWriter.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "extras/SimpleMesh.h"
 #include "extras/SphereMeshEffect.h"
 #include "tests/extras/ArchiveFixture.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/KmfWriter.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/KmfWriter.h"
 
 TEST(SphereMeshEffect, DrawsTheMeshTrianglesAndNothingForAnEmptyMesh) {
     ZZ_REQUIRE_GL();

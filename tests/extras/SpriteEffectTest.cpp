@@ -3,7 +3,7 @@
 
 #include "extras/SpriteEffect.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "extras/TexturedStripesEffect.h"
 #include "platform/crt/Random.h"
 #include "tests/extras/SimpleEffectsSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "extras/VideoTexture.h"
 #include "platform/win32/testcontrol.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/AviWriter.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 

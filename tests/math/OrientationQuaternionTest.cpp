@@ -1,5 +1,6 @@
-// OrientationQuaternion: constants, inverse, angle-axis, the matrix round trip and
-// its sign rule, slerp, slerp with spins, squad and its control points.
+// OrientationQuaternion: constants (set before any global is built), inverse,
+// angle-axis, the matrix round trip and its sign rule, slerp, slerp with spins,
+// squad and its control points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +28,11 @@ OQ angleAxis(float angle, float x, float y, float z) {
     return q;
 }
 
+// Copies taken while this file's globals are built, which may be before the
+// maths library's own globals would be: the constants must be set by then.
+const OQ g_identityAtStartUp = OQ::IDENTITY;
+const Matrix3 g_matrixIdentityAtStartUp = Matrix3::IDENTITY;
+
 }  // namespace
 
 TEST(OrientationQuaternionTest, ConstantsProductAndInverse) {
@@ -37,6 +43,10 @@ TEST(OrientationQuaternionTest, ConstantsProductAndInverse) {
             EXPECT_EQ(0.0f, Matrix3::ZERO.m[r][c]);
             EXPECT_EQ(r == c ? 1.0f : 0.0f, Matrix3::IDENTITY.m[r][c]);
         }
+
+    expectQuat(OQ(1, 0, 0, 0), g_identityAtStartUp, 0.0f);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(r == c ? 1.0f : 0.0f, g_matrixIdentityAtStartUp.m[r][c]);
 
     expectQuat(OQ(-60, 12, 30, 24), OQ(1, 2, 3, 4) * OQ(5, 6, 7, 8), 0.0f);
     expectQuat(OQ::ZERO, OQ::ZERO.inverse(), 0.0f);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/JpegWriter.h"
+#include "tools/writers/JpegWriter.h"
 
 namespace testdata {
 

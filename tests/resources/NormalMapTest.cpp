@@ -13,7 +13,7 @@
 
 #include "core/ExtensionLoader.h"
 #include "resources/NormalMaps.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

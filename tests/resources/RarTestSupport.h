@@ -11,7 +11,7 @@
 #include <string>
 
 #include "resources/RarArchive.h"
-#include "tests/support/RarWriter.h"
+#include "tools/writers/RarWriter.h"
 
 namespace rartest {
 

@@ -6,13 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/DebugText.h"
 #include "core/DemoGlobals.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/IjlImage.h"
 #include "resources/TextureManager.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 using testdata::DataFolder;
 using testdata::near;

@@ -1,9 +1,10 @@
-/* Linked into every program of a sanitizer build. SDL opens the EGL and GL
-   libraries when a window wants a context and closes them again, and Mesa does
-   the same with its drivers; the leak report at exit could then name neither
-   the library nor its functions, and no suppression could match them. This
-   opens them once more, never to be unloaded, before anything else runs. A
-   library that is not installed is passed over. */
+/* Linked, in a sanitizer build, into every program that links a library making
+   OpenGL contexts (the win32 stand-in, the headless harness). SDL opens the EGL
+   and GL libraries when a window wants a context and closes them again, and
+   Mesa does the same with its drivers; the leak report at exit could then name
+   neither the library nor its functions, and no suppression could match them.
+   This opens them once more, never to be unloaded, before anything else runs.
+   A library that is not installed is passed over. */
 #include <dlfcn.h>
 #include <stddef.h>
 

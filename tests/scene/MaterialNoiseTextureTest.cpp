@@ -8,7 +8,7 @@
 #include "core/ExtensionLoader.h"
 #include "resources/Noise.h"
 #include "scene/NoiseTexture.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scene/MaterialLibrary.h"
 #include "scene/Track.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 #ifndef GL_TEXTURE_CUBE_MAP_ARB
 #define GL_TEXTURE_CUBE_MAP_ARB 0x8513

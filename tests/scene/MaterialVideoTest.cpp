@@ -11,8 +11,8 @@
 #include "platform/win32/testcontrol.h"
 #include "scene/VideoTextureMaterial.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/AviWriter.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "scene/ParticleClasses.h"
 #include "tests/resources/DataFolder.h"
 #include "tests/scene/ParticleTestSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 using parttest::Draws;
 

@@ -11,7 +11,7 @@
 #include "math/Matrix34.h"
 #include "scene/ParticleSystem.h"
 #include "tests/scene/ParticleTestSupport.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 using parttest::Draws;
 

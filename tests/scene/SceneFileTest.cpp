@@ -20,8 +20,8 @@
 #include "scene/Track.h"
 #include "scene/TriangleGroup.h"
 #include "scene/VideoTextureMaterial.h"
-#include "tests/support/GlHarness.h"
-#include "tests/support/KsfWriter.h"
+#include "tests/support/GlTest.h"
+#include "tools/writers/KsfWriter.h"
 
 namespace {
 

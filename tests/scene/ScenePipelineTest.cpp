@@ -17,7 +17,7 @@
 #include "scene/Scene.h"
 #include "scene/Track.h"
 #include "scene/TriangleGroup.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/bass/Mp3Stream.h"
 #include "platform/bass/spectrum.h"
 #include "tests/show/ContactSheet.h"
-#include "tests/support/ShowPlayer.h"
+#include "tools/headless/ShowPlayer.h"
 #include "tools/sample-data/SampleData.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneNode.h"
 #include "scene/TriangleGroup.h"
-#include "tests/support/GlHarness.h"
+#include "tests/support/GlTest.h"
 
 namespace {
 

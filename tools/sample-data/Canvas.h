@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/JpegWriter.h"
+#include "tools/writers/JpegWriter.h"
 
 namespace sampledata {
 

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/support/Mp3Writer.h"
+#include "tools/writers/Mp3Writer.h"
 
 namespace sampledata {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/JpegWriter.h"
 #include "tools/sample-data/Canvas.h"
 #include "tools/sample-data/Common.h"
+#include "tools/writers/JpegWriter.h"
 
 namespace sampledata {
 namespace {

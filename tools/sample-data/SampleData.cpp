@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/support/RarWriter.h"
 #include "tools/sample-data/Music.h"
 #include "tools/sample-data/Pictures.h"
 #include "tools/sample-data/Scenes.h"
+#include "tools/writers/RarWriter.h"
 
 namespace sampledata {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/KsfWriter.h"
+#include "tools/writers/KsfWriter.h"
 
 namespace sampledata {
 

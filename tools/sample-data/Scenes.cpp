@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/KsfWriter.h"
 #include "tools/sample-data/Common.h"
 #include "tools/sample-data/SceneKit.h"
+#include "tools/writers/KsfWriter.h"
 
 namespace sampledata {
 namespace {

@@ -1,5 +1,5 @@
 // MP3 encoding over libmp3lame.
-#include "tests/support/Mp3Writer.h"
+#include "tools/writers/Mp3Writer.h"
 
 #include <lame.h>
 

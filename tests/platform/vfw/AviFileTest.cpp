@@ -8,7 +8,8 @@
 
 #include "platform/vfw/vfw.h"
 #include "tests/resources/DataFolder.h"
-#include "tests/support/AviWriter.h"
+#include "tests/support/PipeWatchdog.h"
+#include "tools/writers/AviWriter.h"
 
 namespace {
 
@@ -107,4 +108,22 @@ TEST_F(AviFileTest, TimesBeyondALongAreHeldAtItsLimits) {
         EXPECT_EQ(AVIStreamSampleToTime(stream, c.frame), c.ms) << "frame " << c.frame;
     }
     AVIStreamRelease(stream);
+}
+
+// A named pipe opens as a missing file does, and the open does not wait on it.
+TEST(AviFilePipeTest, APipeOpensAsAMissingFile) {
+    testdata::DataFolder folder;
+    ASSERT_TRUE(testpipes::makePipe("pipe.avi"));
+    testpipes::PipeWatchdog watchdog({"pipe.avi"});
+    AVIFileInit();
+    const auto open = [](const char* name) {
+        PAVISTREAM stream = nullptr;
+        const HRESULT result = AVIStreamOpenFromFileA(&stream, name, streamtypeVIDEO, 0, OF_READ, nullptr);
+        if (stream) AVIStreamRelease(stream);
+        return result;
+    };
+    EXPECT_EQ(open("pipe.avi"), open("missing.avi"));
+    EXPECT_EQ(open("pipe.avi"), AVIERR_FILEOPEN);
+    AVIFileExit();
+    EXPECT_FALSE(watchdog.stuck()) << "the open waited on the pipe";
 }

@@ -3,7 +3,7 @@
 // unpacker's state (and so the bytes each member yields); the second builds the
 // Huffman code lengths of every table set from its symbol counts and writes the
 // bits.
-#include "tests/support/RarWriter.h"
+#include "tools/writers/RarWriter.h"
 
 #include <algorithm>
 #include <cmath>

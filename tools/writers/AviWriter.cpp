@@ -1,5 +1,5 @@
 // AVI fixture writer over libavformat and libavcodec.
-#include "tests/support/AviWriter.h"
+#include "tools/writers/AviWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,5 +1,5 @@
 // kmf files for tests: written field by field in little-endian order.
-#include "tests/support/KmfWriter.h"
+#include "tools/writers/KmfWriter.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/crt/DataFile.h"
-#include "tests/platform/PipeWatchdog.h"
+#include "tests/support/PipeWatchdog.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // JPEG fixture writer over libjpeg's compressor, writing to memory.
-#include "tests/support/JpegWriter.h"
+#include "tools/writers/JpegWriter.h"
 
 #include <algorithm>
 #include <cstdio>

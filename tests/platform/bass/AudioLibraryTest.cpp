@@ -18,7 +18,7 @@
 #include "platform/bass/bass.h"
 #include "platform/bass/spectrum.h"
 #include "platform/bass/testcontrol.h"
-#include "tests/support/Mp3Writer.h"
+#include "tools/writers/Mp3Writer.h"
 
 namespace {
 

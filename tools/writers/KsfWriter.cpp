@@ -1,5 +1,5 @@
 // ksf scene-file writer: chunk framing, track bodies and every chunk kind.
-#include "tests/support/KsfWriter.h"
+#include "tools/writers/KsfWriter.h"
 
 #include <cstring>
 

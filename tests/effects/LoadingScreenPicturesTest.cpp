@@ -12,7 +12,7 @@ namespace {
 
 using fxtest::kFailed;
 
-class LoadingScreenTest : public fxtest::EffectTest {
+class LoadingScreenPicturesTest : public fxtest::EffectTest {
 protected:
     void expectStateLeft() {
         EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
@@ -27,7 +27,7 @@ protected:
 
 const testjpeg::Rgb kRed{230, 20, 20}, kBlue{20, 20, 230}, kGreen{20, 230, 20};
 
-TEST_F(LoadingScreenTest, LogoFillsTheViewportOpaqueWithItsFirstRowOnTop) {
+TEST_F(LoadingScreenPicturesTest, LogoFillsTheViewportOpaqueWithItsFirstRowOnTop) {
     putPicture("logo.jpg", testjpeg::colourPicture(64, 64, [](int, int y) { return y < 32 ? kRed : kBlue; }));
     auto logo = std::make_unique<FullscreenImageEffect>("logo.jpg");
     EXPECT_EQ(logo->init(), 1);
@@ -46,7 +46,7 @@ TEST_F(LoadingScreenTest, LogoFillsTheViewportOpaqueWithItsFirstRowOnTop) {
     EXPECT_EQ(refCount(id), 0);
 }
 
-TEST_F(LoadingScreenTest, LogoInitAddsTheSecondFolder) {
+TEST_F(LoadingScreenPicturesTest, LogoInitAddsTheSecondFolder) {
     folder_.putJpeg("tex1/onlythere.jpg", testjpeg::solidPicture(16, 16, kGreen));
     folder_.putJpeg("tex1/both.jpg", testjpeg::solidPicture(16, 16, kBlue));
     putSolid("both.jpg", kRed, 16, 16);
@@ -76,7 +76,7 @@ TEST_F(LoadingScreenTest, LogoInitAddsTheSecondFolder) {
     EXPECT_TRUE(win32test::takeMessageBoxes().empty());
 }
 
-TEST_F(LoadingScreenTest, DotCoversItsSquareInThe1024By768Space) {
+TEST_F(LoadingScreenPicturesTest, DotCoversItsSquareInThe1024By768Space) {
     putSolid("loaddot2.jpg", {230, 230, 230});
     auto dot = std::make_unique<LoadingDotEffect>("loaddot2.jpg", 10.0f, 131, 0.5f, 0.5f);
     EXPECT_EQ(dot->init(), 1);
@@ -112,7 +112,7 @@ TEST_F(LoadingScreenTest, DotCoversItsSquareInThe1024By768Space) {
     EXPECT_EQ(refCount(id), 0);
 }
 
-TEST_F(LoadingScreenTest, MissingPicturesStillRenderSafely) {
+TEST_F(LoadingScreenPicturesTest, MissingPicturesStillRenderSafely) {
     FullscreenImageEffect logo("logo.jpg");
     LoadingDotEffect dot("loaddot.jpg", 10.0f, 131, 0.5f, 0.5f);
     logo.init();

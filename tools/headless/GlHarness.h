@@ -1,5 +1,6 @@
-// A headless OpenGL compatibility context for tests: SDL's offscreen video driver
-// (EGL on Mesa's software renderer), made current once per test process.
+// A headless OpenGL compatibility context for tests, benchmarks and fuzzers:
+// SDL's offscreen video driver (EGL on Mesa's software renderer), made current
+// once per process.
 #pragma once
 
 #include <array>
@@ -25,10 +26,3 @@ std::vector<uint8_t> readFrame();
 uint32_t samplesPassed(const std::function<void()>& draw);
 
 }  // namespace testgl
-
-// Fails the current test at once when there is no OpenGL context.
-#define ZZ_REQUIRE_GL()                                                   \
-    do {                                                                  \
-        std::string why_;                                                 \
-        ASSERT_TRUE(testgl::ensureContext(&why_)) << "no OpenGL: " << why_; \
-    } while (0)

@@ -1,5 +1,5 @@
 // The headless OpenGL context of the tests.
-#include "tests/support/GlHarness.h"
+#include "tools/headless/GlHarness.h"
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>

@@ -4,7 +4,7 @@
 // moves the virtual clock to the next point startTick + round(k * 1000 /
 // framesPerSecond) after it, where the frame timer (every 20 ms, firing once
 // however late) is already due.
-#include "tests/support/ShowPlayer.h"
+#include "tools/headless/ShowPlayer.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
 // The win32 stand-in: the message loop's order and merging, timers against the
 // tick source, keys through TranslateMessage, the close box, the pixel format
 // and the context, and the readers of dialog templates and DIBs.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/GlApi.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/testcontrol.h"
 #include "platform/win32/win32.h"
