@@ -22,7 +22,7 @@ fi
 # The whole suite again, the end-to-end test included, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. The build
 # sets the sanitizer options and the third-party leak suppressions
-# (tests/sanitizer/lsan.supp) on every test. About 2 minutes of tests on 8
+# (cmake/sanitizer/lsan.supp) on every test. About 2 minutes of tests on 8
 # cores, plus the separate build.
 echo "== test.sh: whole suite under ASan + UBSan (${build}-asan)"
 cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZZ_SANITIZE=ON -DZZ_BUILD_BENCH=OFF
