@@ -146,12 +146,12 @@ Bytes everyMaterial() {
     return w.finish();
 }
 
-// A video screen alone, and particle systems of several kinds.
-Bytes videoAndParticles() {
+// Particle systems of every kind. The video screen is left to the scene of
+// every material: each one costs a decoder and a scaler an input.
+Bytes particles() {
     ksf::Writer w(25);
-    w.material(material("screen", kMapColour, "clip.AVI"));
     w.material(material("mist", kMapColour | kMapOpacity, "Sky.JPG", "mask.jpg"));
-    w.mesh(gridMesh(1, "wall", 2));
+    w.mesh(gridMesh(1, "wall", 1));
     w.camera(camera(2, "cam"));
     uint32_t id = 3;
     for (const char* type : {"pipe", "cloud1", "cloud2", "factorysmoke", "airbubble", "enginesmoke", "other"})
@@ -214,7 +214,7 @@ bool writeTextureFolder(const std::string& root) {
 
 std::vector<Seed> ksfSeeds() {
     return {{"every_material.ksf", everyMaterial()},
-            {"video_particles.ksf", videoAndParticles()},
+            {"particles.ksf", particles()},
             {"baked.ksf", bakedAndReordered()}};
 }
 
