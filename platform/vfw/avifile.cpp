@@ -1,7 +1,8 @@
 // AVIFile over FFmpeg: libavformat reads the AVI (nothing but the AVI demuxer,
-// over a regular file the stand-in opened itself), libavcodec decodes whatever codec the file uses, and frames
-// come out as packed bottom-up 24-bit DIBs converted by libswscale. FFmpeg is
-// loaded by the first stream open; every other call works on what an open made.
+// over a regular file the stand-in opened itself), libavcodec decodes whatever
+// codec the file uses, and frames come out as packed bottom-up 24-bit DIBs
+// converted by libswscale. FFmpeg is loaded by the first stream open; every
+// other call works on what an open made.
 
 #include <sys/stat.h>
 

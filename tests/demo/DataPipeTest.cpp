@@ -2,9 +2,6 @@
 // same boxes and the same end, and never waits on the pipe.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,36 +9,20 @@
 
 #include "demo/DemoSettings.h"
 #include "tests/demo/ProgramFixture.h"
+#include "tests/resources/DataFolder.h"
 #include "tests/support/PipeWatchdog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh empty data folder as the working directory, removed afterwards.
-class WorkingFolder {
-public:
-    WorkingFolder() {
-        previous_ = fs::current_path();
-        char folder[] = "/tmp/zz-pipes-XXXXXX";
-        if (mkdtemp(folder)) root_ = folder;
-        fs::current_path(root_);
-    }
-    ~WorkingFolder() {
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-        fs::remove_all(root_, ec);
-    }
-    // A named pipe at `relative`, its folders made.
-    bool pipeAt(const std::string& relative) const {
-        fs::create_directories((root_ / relative).parent_path());
-        return testpipes::makePipe((root_ / relative).string());
-    }
-    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
-
-private:
-    fs::path previous_, root_;
-};
+// A named pipe at `relative` in the working folder, its folders made: its
+// absolute path, or "" when none could be made.
+std::string pipeAt(const std::string& relative) {
+    const fs::path path = fs::absolute(relative);
+    fs::create_directories(path.parent_path());
+    return testpipes::makePipe(path.string()) ? path.string() : "";
+}
 
 class DataPipeTest : public ProgramTest {
 protected:
@@ -52,11 +33,11 @@ protected:
         BASS_Free();  // the library stays initialised after a run without sound
         win32test::setTickMode(win32test::TickMode::AutoAdvance);
         win32test::setTicks(kStart);
-        WorkingFolder folder;
+        testdata::DataFolder folder;
         std::vector<std::string> pipes;
         if (pipe) {
-            EXPECT_TRUE(folder.pipeAt(pipe)) << pipe;
-            pipes.push_back(folder.path(pipe));
+            pipes.push_back(pipeAt(pipe));
+            EXPECT_FALSE(pipes.back().empty()) << pipe;
         }
         testpipes::PipeWatchdog watchdog(pipes);
         win32test::runAt(kStart + 100, [] { win32test::pressKey(win32test::currentTopWindow(), VK_ESCAPE); });
@@ -85,9 +66,10 @@ TEST_F(DataPipeTest, APipeForTheMusicWithSoundOnEndsWithCodeOne) {
     // with 3 should the open wait on the pipe.
     EXPECT_EXIT(
         {
-            WorkingFolder folder;
-            if (!folder.pipeAt("music/do_veziva.mp3")) std::exit(2);
-            testpipes::PipeWatchdog watchdog({folder.path("music/do_veziva.mp3")}, [] { std::_Exit(3); });
+            testdata::DataFolder folder;
+            const std::string music = pipeAt("music/do_veziva.mp3");
+            if (music.empty()) std::exit(2);
+            testpipes::PipeWatchdog watchdog({music}, [] { std::_Exit(3); });
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             win32test::recordMessageBoxes(false);
