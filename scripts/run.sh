@@ -3,16 +3,31 @@
 # synthetic sample data set, which is made on first use.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# A data folder or build folder given as a relative path is the user's: it is
+# taken from where the script was started, not from the repository's root.
+start="$(pwd)"
+absolute() {
+  case "$1" in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s\n' "$start/$1" ;;
+  esac
+}
 cd "$here"
 
 scripts/install-deps.sh
 
-build="${ZZ_RUN_BUILD_DIR:-build-release}"
+if [ -n "${ZZ_RUN_BUILD_DIR:-}" ]; then
+  build="$(absolute "$ZZ_RUN_BUILD_DIR")"
+else
+  build="$here/build-release"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZZ_BUILD_TESTS=OFF -DZZ_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)" --target zuzirura sample-data
 
 data="${1:-}"
-if [ -z "$data" ]; then
+if [ -n "$data" ]; then
+  data="$(absolute "$data")"
+else
   data="$build/sample-data"
   # The music is written last: its presence marks a complete set.
   if [ ! -f "$data/music/do_veziva.mp3" ]; then
@@ -21,4 +36,4 @@ if [ -z "$data" ]; then
 fi
 
 cd "$data"
-exec "$here/$build/zuzirura"
+exec "$build/zuzirura"

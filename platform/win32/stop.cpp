@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,13 +18,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stopped = 0;
+// Set in the handler, which may run on any thread (the audio device's, the
+// toolkit's), and read on the main one: a lock-free atomic is both safe to
+// touch in a signal handler and free of a data race.
+std::atomic<int> g_stopped{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop flag is set in a signal handler");
 int g_wake[2] = {-1, -1};  // read end, write end
 bool g_loopRunning = false;
 
 extern "C" void onStopSignal(int) {
     const int saved = errno;
-    g_stopped = 1;
+    g_stopped.store(1);
     if (g_wake[1] >= 0) {
         const char byte = 1;
         ssize_t ignored = ::write(g_wake[1], &byte, 1);  // a full pipe is readable already
@@ -59,7 +64,7 @@ void installStopHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool stopRequested() { return g_stopped != 0; }
+bool stopRequested() { return g_stopped.load() != 0; }
 
 int stopWakeFd() { return g_wake[0]; }
 
@@ -86,7 +91,7 @@ void raiseStopSignal() {
 }
 
 void resetStop() {
-    g_stopped = 0;
+    g_stopped.store(0);
     g_loopRunning = false;
     drainWake();
 }
