@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
+#include "resources/Rar20Decoder.h"
+#include "resources/RarMemberCache.h"
 #include "tests/resources/RarTestSupport.h"
 
 // fstat is wrapped at link time so that a test can stand for a file system
@@ -353,7 +356,7 @@ TEST(RarWriterArchives, ZeroSizeMembersAndBothMarks) {
 }
 
 // The member check: the reader's CRC (blocks of 16 bytes and a byte tail)
-// against the writer's own bitwise one, at every length around the block
+// against the writer's own, a byte at a time, at every length around the block
 // sizes and at unaligned starts, and the check value of the CRC-32 in use.
 TEST(RarCrc, MatchesTheWritersCrcAtAnyLengthAndAlignment) {
     EXPECT_EQ(hexCrc(rarCrc32("123456789", 9)), "cbf43926");
@@ -906,6 +909,114 @@ TEST(RarKeptState, AnyChangeOfTheFilesIdentityDropsWhatWasKept) {
             EXPECT_TRUE(x.bytes == c.replacement->contents[static_cast<size_t>(name[1] - '0')]) << name;
         }
     }
+}
+
+// An allocator that knows what it has handed out and not had back: given to
+// the reader, it shows the memory the reader holds between calls.
+struct Counted {
+    std::unordered_map<void*, size_t> sizes;
+    size_t live = 0;         // bytes allocated and not released
+    size_t allocations = 0;  // calls that gave a block
+};
+
+Counted& counted() {
+    static Counted* c = new Counted;  // never destroyed: the reader lets go of blocks until the process ends
+    return *c;
+}
+
+void* countedAllocate(size_t n) {
+    void* p = std::malloc(n);
+    if (p != nullptr) {
+        Counted& c = counted();
+        c.sizes[p] = n;
+        c.live += n;
+        ++c.allocations;
+    }
+    return p;
+}
+
+void countedRelease(void* p) {
+    Counted& c = counted();
+    auto it = c.sizes.find(p);
+    if (it != c.sizes.end()) {
+        c.live -= it->second;
+        c.sizes.erase(it);
+    }
+    std::free(p);
+}
+
+// A compressed member of exactly `size` bytes (at least 1000): 1000 bytes of
+// text and copies of them, a few bytes of packed data for each 258 unpacked.
+Member repetitive(const std::string& name, size_t size, uint32_t seed) {
+    const uint32_t period = 1000;
+    Member m = compressedMember(name, literalsOf(textLikeData(period, seed)));
+    size_t left = size - period;
+    if (left >= 258) {
+        m.tokens.push_back(match(258, period));
+        left -= 258;
+    }
+    for (; left >= 258; left -= 258) m.tokens.push_back(repeatLast());
+    if (left >= 3) {
+        m.tokens.push_back(match(static_cast<uint32_t>(left), period));
+    } else {
+        for (; left > 0; --left) m.tokens.push_back(lit('.'));
+    }
+    return m;
+}
+
+TEST(RarKeptState, MembersKeptOnTheWayStayWithinTheBudget) {
+    // More than the budget unpacked: the first and third members fill it
+    // exactly, the second does not fit beside the first.
+    const size_t budget = rarreader::kKeptBudget;
+    const std::pair<const char*, size_t> sizes[] = {
+        {"first.bin", budget - 4096}, {"over.bin", 4097}, {"fits.bin", 4096}, {"last.bin", 5000}};
+    std::vector<Member> members;
+    for (const auto& [name, size] : sizes) {
+        members.push_back(repetitive(name, size, static_cast<uint32_t>(members.size() + 1)));
+    }
+    Options solid;
+    solid.solid = true;
+    const Built built = writeArchive(members, solid);
+    for (size_t i = 0; i < members.size(); ++i) ASSERT_EQ(built.contents[i].size(), sizes[i].second);
+    TempDir dir;
+    const std::string path = dir.file("big.rar");
+    ASSERT_TRUE(writeFile(path, built.archive));
+    ASSERT_TRUE(rartest::age(path));
+
+    // The last member first: the others are decoded on the way.
+    const struct Step {
+        size_t member;
+        bool fromKept;     // handed out as kept, nothing allocated
+        size_t keptAfter;  // bytes the reader keeps after the read
+    } steps[] = {
+        {3, false, budget},  // first and fits kept on the way, over not
+        {0, true, 4096},
+        {2, true, 0},
+        {1, false, budget - 4096},  // decoded from the start again: the first is kept anew
+        {0, true, 0},
+        {2, false, 0},  // continues from the second
+        {3, false, 0},
+    };
+    RarArchive rar;
+    rar.allocate = countedAllocate;
+    rar.release = countedRelease;
+    for (const Step& s : steps) {
+        const std::string& name = members[s.member].name;
+        const Bytes& want = built.contents[s.member];
+        const size_t allocationsBefore = counted().allocations;
+        char* buffer = nullptr;
+        int size = 0;
+        ASSERT_EQ(rar.extract(&buffer, &size, name.c_str(), path.c_str(), nullptr), 1) << name;
+        ASSERT_EQ(static_cast<size_t>(size), want.size()) << name;
+        EXPECT_EQ(std::memcmp(buffer, want.data(), want.size()), 0) << name << " differs";
+        EXPECT_EQ(counted().allocations == allocationsBefore, s.fromKept) << name;
+        rar.release(buffer);
+        const size_t kept = counted().live - rar20::kWindowSize;
+        EXPECT_LE(kept, budget) << "after reading " << name;
+        EXPECT_EQ(kept, s.keptAfter) << "after reading " << name;
+    }
+    rar.clear();
+    EXPECT_EQ(counted().live, rar20::kWindowSize);
 }
 
 TEST(RarKeptState, AMemberWhoseDecodeStoppedIsNotContinued) {

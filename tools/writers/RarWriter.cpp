@@ -103,13 +103,19 @@ struct Model {
         ++recentIndex;
         lastDistance = distance;
         lastLength = length;
-        for (uint32_t i = 0; i < length; ++i) {
-            size_t n = history.size();
-            // The window starts zero-filled; distance 0 leaves the byte that
-            // position already held, one window size back.
-            size_t back = distance == 0 ? 0x100000 : distance;
-            unsigned char c = back <= n ? history[n - back] : 0;
-            history.push_back(c);
+        // The window starts zero-filled (as the new bytes are); distance 0
+        // leaves the byte that position already held, one window size back.
+        // A copy longer than its distance repeats itself: it goes in pieces
+        // of at most the distance, each from bytes already there.
+        const size_t back = distance == 0 ? 0x100000 : distance;
+        const size_t end = history.size() + length;
+        size_t p = history.size();
+        history.resize(end);
+        if (p < back) p = std::min(end, back);
+        while (p < end) {
+            const size_t n = std::min(back, end - p);
+            std::memcpy(&history[p], &history[p - back], n);
+            p += n;
         }
     }
 
@@ -650,11 +656,19 @@ void setHeaderCrc(Bytes& header) {
 }  // namespace
 
 uint32_t crc32(const unsigned char* data, size_t size) {
+    // A byte at a time, from a table of each byte's eight bitwise steps.
+    static const struct Table {
+        uint32_t step[256];
+        Table() {
+            for (uint32_t b = 0; b < 256; ++b) {
+                uint32_t crc = b;
+                for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+                step[b] = crc;
+            }
+        }
+    } table;
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
+    for (size_t i = 0; i < size; ++i) crc = (crc >> 8) ^ table.step[(crc ^ data[i]) & 0xFF];
     return ~crc;
 }
 
