@@ -27,9 +27,17 @@
 
 namespace {
 
-// Texture names probed for liveness: far above any the suite makes (the driver
-// hands out the lowest free names).
+// Texture names probed for liveness. The driver hands out either a name above
+// every name it has used or the lowest free one: probing up to a fresh name,
+// and at least this far, finds every texture of the suite.
 constexpr GLuint kProbedNames = 1u << 14;
+
+GLuint probeLimit() {
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);  // never bound: no texture
+    glDeleteTextures(1, &fresh);
+    return fresh > kProbedNames ? fresh : kProbedNames;
+}
 
 // What the texture manager and the GL hold at one moment.
 struct Holdings {
@@ -43,7 +51,8 @@ Holdings holdings() {
     for (const TextureRecord* r : g_textureManager.records)
         if (r->refCount > 0) h.references[r->name] += r->refCount;
     h.records = g_textureManager.records.size();
-    for (GLuint name = 1; name <= kProbedNames; ++name)
+    const GLuint limit = probeLimit();
+    for (GLuint name = 1; name <= limit; ++name)
         if (glIsTexture(name)) ++h.glTextures;
     return h;
 }
