@@ -59,6 +59,13 @@ GLuint loadTexture(const char* name, bool mipmaps, int internalFormat) {
     return name ? g_textureManager.load(name, mipmaps, internalFormat) : 0;
 }
 
+// Gives back the reference a load took; 0 took none, and -1 (a failed load)
+// names no record, so the manager ignores it.
+void releaseTexture(GLuint& id) {
+    if (id != 0) g_textureManager.release(id);
+    id = 0;
+}
+
 }  // namespace
 
 void materialActiveTexture(GLenum unit) {
@@ -194,7 +201,10 @@ int TexturedMaterial::loadTextures() {
 
 EnvMapMaterial::EnvMapMaterial(const char* name) : TexturedMaterial(name) { kind = kMaterialEnvironment; }
 
-EnvMapMaterial::~EnvMapMaterial() { std::free(normalMapName); }
+EnvMapMaterial::~EnvMapMaterial() {
+    std::free(normalMapName);
+    releaseTexture(normalMapTexture);
+}
 
 void EnvMapMaterial::decideCapabilities() {
     cubeMaps_ = hasCubeMaps();
@@ -259,6 +269,9 @@ MultiMapMaterial::~MultiMapMaterial() {
     std::free(map8Name);
     std::free(map10Name);
     std::free(map20Name);
+    releaseTexture(map8Texture);
+    releaseTexture(map10Texture);
+    releaseTexture(map20Texture);
 }
 
 namespace {

@@ -122,6 +122,7 @@ public:
 class EnvMapMaterial : public TexturedMaterial {
 public:
     explicit EnvMapMaterial(const char* name);
+    // Frees normalMapName; hands normalMapTexture back to the texture manager.
     ~EnvMapMaterial() override;
 
     // Pass 0 switches the environment on, pass 1 off; others do nothing.
@@ -149,6 +150,7 @@ private:
 class MultiMapMaterial : public TexturedMaterial {
 public:
     explicit MultiMapMaterial(const char* name);
+    // Frees the three map names; hands their textures back to the texture manager.
     ~MultiMapMaterial() override;
 
     int apply(int pass) override;

@@ -84,6 +84,12 @@ VideoTextureMaterial::~VideoTextureMaterial() {
         DeleteDC(video.memoryDC);
         video.memoryDC = nullptr;
     }
+    // The texture is the material's own (the texture manager never held it):
+    // deleted here, and 0 so that the base destructor hands nothing back.
+    if (texture != 0) {
+        glDeleteTextures(1, &texture);
+        texture = 0;
+    }
 }
 
 void VideoTextureMaterial::openVideo(const char* path) {

@@ -47,7 +47,8 @@ int frameAt(const VideoSource& video, float seconds);
 class VideoTextureMaterial : public ProceduralTextureMaterial {
 public:
     explicit VideoTextureMaterial(const char* name);
-    // Closes the video, frees the memory dc, then the base destructors.
+    // Closes the video, frees the memory dc, deletes the texture, then the base
+    // destructors.
     ~VideoTextureMaterial() override;
 
     // Binds the texture on unit 0 with the opacity in the material colours.

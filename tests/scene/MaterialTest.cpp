@@ -342,8 +342,6 @@ TEST_F(MaterialTest, MapLoadsPutEachPictureInItsField) {
         EXPECT_EQ(keyOf(m.map10Texture), c.map10) << "flags " << c.flags;
         const GLuint single = c.flags == 0x08 ? m.map8Texture : c.flags == 0x20 ? m.map20Texture : m.map10Texture;
         EXPECT_EQ(m.renderState.textureId, c.idIsColour ? m.texture : single) << "flags " << c.flags;
-        for (GLuint id : {m.map8Texture, m.map20Texture, m.map10Texture})
-            if (id != 0) g_textureManager.release(id);  // the material does not hand these back
     }
 
     EnvMapMaterial env("chrome");
@@ -354,7 +352,6 @@ TEST_F(MaterialTest, MapLoadsPutEachPictureInItsField) {
     EXPECT_EQ(keyOf(env.texture), "mm_colour.jpg");
     EXPECT_EQ(keyOf(env.normalMapTexture), "mm_height.jpg");
     EXPECT_NE(env.texture, env.normalMapTexture);
-    g_textureManager.release(env.normalMapTexture);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
