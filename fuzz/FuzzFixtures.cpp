@@ -234,7 +234,19 @@ std::vector<Seed> kmfSeeds() {
 std::vector<Seed> jpegSeeds() {
     testjpeg::Options noJfif = plain();
     noJfif.jfifMarker = false;
+    testjpeg::Options arithmetic = plain();
+    arithmetic.arithmetic = true;
+    testjpeg::Options restarts = plain();
+    restarts.restartRows = 1;
+    // A claim of 4096 x 4096 by an arithmetic 8 x 8 picture with zeros after
+    // its end: the marker walk that finds where the coded data ends.
+    std::vector<uint8_t> trailing =
+        testjpeg::withFrameSize(testjpeg::encode(stripes(8, 8), arithmetic), 4096, 4096);
+    trailing.insert(trailing.end(), 64, 0);
     return {{"baseline.jpg", testjpeg::encode(stripes(16, 16), plain())},
+            {"arithmetic.jpg", testjpeg::encode(stripes(16, 16), arithmetic)},
+            {"restarts.jpg", testjpeg::encode(stripes(16, 24), restarts)},
+            {"trailing.jpg", trailing},
             {"progressive.jpg", testjpeg::encode(stripes(24, 8), progressive())},
             {"grey.jpg", testjpeg::encode(testjpeg::greyPicture(8, 16, [](int x, int y) { return x * 8 + y; }))},
             {"odd_size.jpg", testjpeg::encode(stripes(3, 5), plain(90))},

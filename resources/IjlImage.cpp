@@ -1,7 +1,7 @@
 // Decoding through the JPEG library: parameters first, then the whole image into
 // a buffer sized from them. The library's parameter read has already refused a
-// picture its data cannot hold; any other size is kept, since the mipmapped
-// texture load scales a picture to what the GL takes. The library's record is
+// picture its data cannot hold or no picture may have; any other size is kept,
+// since the mipmapped texture load scales a picture to what the GL takes. The library's record is
 // freed on every path once it was initialised.
 #include "resources/IjlImage.h"
 
@@ -71,6 +71,19 @@ int IjlImage::loadFromMemory(const char* data, int size, int mode) {
     props.jpegData = reinterpret_cast<const uint8_t*>(data);
     props.jpegSize = size;
     return decodeInto(this, &props, ijl::kReadParamsFromMemory, ijl::kReadImageFromMemory, mode);
+}
+
+int IjlImage::readSizeFromMemory(const char* data, int size) {
+    ijl::Properties props{};
+    if (ijl::initProperties(&props) != ijl::kOk) return 0;
+    props.jpegData = reinterpret_cast<const uint8_t*>(data);
+    props.jpegSize = size;
+    const int result = ijl::read(&props, ijl::kReadParamsFromMemory);
+    ijl::freeProperties(&props);
+    if (result != ijl::kOk) return 0;
+    width = props.jpegWidth;
+    height = props.jpegHeight;
+    return 1;
 }
 
 int IjlImage::loadFromFile(std::string name, int mode) {

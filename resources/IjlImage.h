@@ -17,6 +17,10 @@ public:
     int loadFromMemory(const char* data, int size, int mode);
     // The same from a data file by name.
     int loadFromFile(std::string name, int mode);
+    // 1 with width and height read from the JPEG's header, nothing decoded,
+    // else 0: the library's parameter read alone, which turns away the pictures
+    // a load refuses before decoding.
+    int readSizeFromMemory(const char* data, int size);
 
     int width = 0;     // pixels
     int height = 0;    // pixels

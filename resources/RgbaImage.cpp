@@ -1,8 +1,8 @@
 // RGBA pictures decoded with libjpeg. libjpeg's errors come back to the loader
 // as a failure through its error handler (never as an exit of the process), and
 // its own messages are kept silent: the loader prints only its two diagnostics.
-// A header claiming a picture no texture can have, or one the file cannot
-// hold, is damage found before the pixel block is allocated.
+// A header claiming a picture no texture can have, or one the file's coded
+// data cannot hold, is damage found before the pixel block is allocated.
 #include "resources/RgbaImage.h"
 
 #include <csetjmp>
@@ -22,34 +22,26 @@ namespace {
 
 enum DecodeResult { kDecoded, kDamaged, kNotRgb, kNoMemory };
 
-// Offset of the end of the file, -1 when it cannot tell (a pipe).
-int64_t fileEnd(FILE* file) {
-    const long start = std::ftell(file);
-    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long end = std::ftell(file);
-    if (std::fseek(file, start, SEEK_SET) != 0) return -1;
-    return end;
-}
-
 // The largest side a texture can have: GL's maximum while a context is
 // current (both users of these pictures upload them at their own size), else
-// only the data bound below limits it.
+// only the bounds on the data limit it.
 int64_t largestTextureSide() {
     GLint most = 0;
     if (glGetString(GL_VERSION)) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);  // only with a current context
     return most > 0 ? most : INT64_MAX;
 }
 
-// The picture in the header is one that a texture can have and that the rest
-// of the file can hold; `at` is where the stdio source has read up to.
-bool headerSizeOk(const jpeg_decompress_struct& cinfo, int64_t end, int64_t at) {
+// The picture in the header is one that a texture can have and that the
+// file's coded data can hold. What the check reads of the file ahead of the
+// stdio source is read again by it: the file is put back where it was.
+bool headerSizeOk(const jpeg_decompress_struct& cinfo, FILE* file) {
     const int64_t limit = largestTextureSide();
     if (cinfo.image_width > limit || cinfo.image_height > limit) return false;
-    if (end < 0 || at < 0) {  // no bound from the file: only what any data may stand for
-        return static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height <= ijl::kPixelsForAnyData;
-    }
-    const int64_t left = end - at + static_cast<int64_t>(cinfo.src->bytes_in_buffer);
-    return left >= 0 && ijl::pictureFitsInData(cinfo, static_cast<uint64_t>(left));
+    const long at = std::ftell(file);
+    if (at < 0) return false;
+    const bool fits = ijl::pictureFitsInData(
+        cinfo, [file](uint8_t* buffer, size_t size) { return std::fread(buffer, 1, size, file); });
+    return std::fseek(file, at, SEEK_SET) == 0 && fits;
 }
 
 }  // namespace
@@ -61,7 +53,6 @@ struct RgbaImageDecoder {
         jpeg_decompress_struct cinfo;
         ijl::StrictErrors errors;
         cinfo.err = ijl::strictErrors(&errors);
-        const int64_t end = fileEnd(file);
         if (setjmp(errors.jump)) {
             jpeg_destroy_decompress(&cinfo);
             return kDamaged;
@@ -75,7 +66,7 @@ struct RgbaImageDecoder {
             jpeg_destroy_decompress(&cinfo);
             return kNotRgb;
         }
-        if (!headerSizeOk(cinfo, end, std::ftell(file))) {
+        if (!headerSizeOk(cinfo, file)) {
             jpeg_destroy_decompress(&cinfo);
             return kDamaged;
         }

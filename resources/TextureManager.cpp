@@ -225,11 +225,13 @@ GLuint TextureManager::load(std::string name, const bool& mipmaps, const int& /*
         int size = 0;
         if (!readWholeFile(path, &data, &size)) return kFailed;
         IjlImage image;
+        // Without mipmaps the picture goes to the GL at its own size, which must
+        // be one the GL takes (the mipmapped upload scales any size to fit): the
+        // header tells, before anything is decoded.
+        if (!image.readSizeFromMemory(data.get(), size)) return kFailed;
+        if (!mipmaps && !fitsTexture(image.width, image.height)) return kFailed;
         if (!image.loadFromMemory(data.get(), size, 0)) return kFailed;
         data.reset();
-        // Without mipmaps the picture goes to the GL at its own size, which must
-        // be one the GL takes; the mipmapped upload scales any size to fit.
-        if (!mipmaps && !fitsTexture(image.width, image.height)) return kFailed;
 
         GLuint id = 0;
         glGenTextures(1, &id);

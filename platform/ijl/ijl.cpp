@@ -2,7 +2,8 @@
 // "damaged" when libjpeg reports an error, or when its data ends before the
 // picture does (at the end of the file or at a marker: libjpeg would fill the
 // rest with grey and only warn), or when its header claims a picture that the
-// data after it cannot hold. libjpeg's own messages are kept silent.
+// coded data after it (up to its end-of-image marker) cannot hold, or more
+// pixels than any picture may have. libjpeg's own messages are kept silent.
 #include "platform/ijl/ijl.h"
 
 #include <csetjmp>
@@ -15,10 +16,14 @@
 #include "platform/crt/DataFile.h"
 #include "platform/ijl/JpegBounds.h"
 #include "platform/ijl/JpegErrors.h"
+#include "platform/ijl/testcontrol.h"
 
 namespace ijl {
 
 namespace {
+
+bool g_recordingReads = false;
+std::vector<int> g_reads;
 
 // The caller's output fields must describe what this stand-in writes: the
 // picture at its own size as R, G, B rows, top row first.
@@ -44,7 +49,7 @@ int decode(const uint8_t* data, size_t size, Properties* props, bool wholeImage)
     jpeg_read_header(&cinfo, TRUE);
     // A header whose picture the rest of the data cannot hold is damage, found
     // here so that no caller sizes a buffer from it.
-    if (!pictureFitsInData(cinfo, cinfo.src->bytes_in_buffer)) {
+    if (!pictureFitsInData(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return kErrorDecode;
     }
@@ -102,6 +107,7 @@ int initProperties(Properties* props) {
 int read(Properties* props, int mode) {
     if (!props) return kErrorBadArgument;
     if (!props->initialised) return kErrorNotInitialised;
+    if (g_recordingReads) g_reads.push_back(mode);
     bool wholeImage = mode == kReadImageFromFile || mode == kReadImageFromMemory;
     switch (mode) {
     case kReadParamsFromMemory:
@@ -127,3 +133,18 @@ int freeProperties(Properties* props) {
 }
 
 }  // namespace ijl
+
+namespace ijltest {
+
+void recordReads(bool on) {
+    ijl::g_recordingReads = on;
+    if (!on) ijl::g_reads.clear();
+}
+
+std::vector<int> takeReads() {
+    std::vector<int> reads;
+    reads.swap(ijl::g_reads);
+    return reads;
+}
+
+}  // namespace ijltest

@@ -135,8 +135,9 @@ TEST(RgbaImageTest, DamagedDataFailsSilently) {
         data.put("bad.jpg", c.damage(good));
         RgbaImage image;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(image.load("bad.jpg", 1), 0);
+        const int loaded = image.load("bad.jpg", 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(loaded, 0);
         EXPECT_FALSE(image.isValid());
     }
 }
@@ -230,20 +231,10 @@ TEST(JpegImagesTest, HeaderClaimingMoreThanTheDataHoldsFails) {
 
 namespace {
 
-// The picture size in the frame header (baseline or progressive) replaced.
-std::vector<uint8_t> withFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
-    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
-        // Baseline, progressive, arithmetic sequential and arithmetic progressive frames.
-        const uint8_t code = i + 1 < jpeg.size() ? jpeg[i + 1] : 0;
-        if (jpeg[i] == 0xFF && (code == 0xC0 || code == 0xC2 || code == 0xC9 || code == 0xCA)) {
-            jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
-            jpeg[i + 6] = static_cast<uint8_t>(height);
-            jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
-            jpeg[i + 8] = static_cast<uint8_t>(width);
-            return jpeg;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
+// A side x side claim of an 8 x 8 picture, and zeros after its end.
+std::vector<uint8_t> afterTheEnd(const std::vector<uint8_t>& block, int side, size_t zeros) {
+    std::vector<uint8_t> jpeg = testjpeg::withFrameSize(block, side, side);
+    jpeg.insert(jpeg.end(), zeros, 0);
     return jpeg;
 }
 
@@ -267,6 +258,8 @@ std::vector<HeaderSizeCase> headerSizeCases() {
     // hundred bytes are a valid picture of the size claimed.
     const std::vector<uint8_t> arithmeticBlock = testjpeg::encode(red, arithmetic);
     const std::vector<uint8_t> arithmeticProgressiveBlock = testjpeg::encode(red, arithmeticProgressive);
+    testjpeg::Options optimized;
+    optimized.optimized = true;
     // A smooth sky: more pixels than any data may claim, but coded in some
     // bits a block, as any real picture is.
     testjpeg::Options sky = arithmeticProgressive;
@@ -275,17 +268,32 @@ std::vector<HeaderSizeCase> headerSizeCases() {
         return Rgb{static_cast<uint8_t>(x / 10), static_cast<uint8_t>(y / 9), static_cast<uint8_t>(255 - (x + y) / 17)};
     });
     return {
-        {"30000 x 30000 claimed by one block", withFrameSize(block, 30000, 30000), false},
-        {"65000 x 65000 claimed by one block", withFrameSize(block, 65000, 65000), false},
+        {"30000 x 30000 claimed by one block", testjpeg::withFrameSize(block, 30000, 30000), false},
+        {"65000 x 65000 claimed by one block", testjpeg::withFrameSize(block, 65000, 65000), false},
         // 1000 x 1000 blocks need far more than the file has.
-        {"8000 x 8000 claimed by one block", withFrameSize(block, 8000, 8000), false},
-        {"1 x 4000 claimed by one block", withFrameSize(block, 1, 4000), false},
-        {"progressive 8192 x 8192 claimed by one block", withFrameSize(progressiveBlock, 8192, 8192), false},
-        {"arithmetic 8192 x 8192 claimed by one block", withFrameSize(arithmeticBlock, 8192, 8192), false},
-        {"arithmetic 65000 x 65000 claimed by one block", withFrameSize(arithmeticBlock, 65000, 65000), false},
+        {"8000 x 8000 claimed by one block", testjpeg::withFrameSize(block, 8000, 8000), false},
+        {"1 x 4000 claimed by one block", testjpeg::withFrameSize(block, 1, 4000), false},
+        {"progressive 8192 x 8192 claimed by one block", testjpeg::withFrameSize(progressiveBlock, 8192, 8192), false},
+        {"arithmetic 8192 x 8192 claimed by one block", testjpeg::withFrameSize(arithmeticBlock, 8192, 8192), false},
+        {"arithmetic 65000 x 65000 claimed by one block", testjpeg::withFrameSize(arithmeticBlock, 65000, 65000),
+         false},
         {"arithmetic progressive 8192 x 8192 claimed by one block",
-         withFrameSize(arithmeticProgressiveBlock, 8192, 8192), false},
-        {"arithmetic 4096 x 1100 claimed by one block", withFrameSize(arithmeticBlock, 4096, 1100), false},
+         testjpeg::withFrameSize(arithmeticProgressiveBlock, 8192, 8192), false},
+        {"arithmetic 4096 x 1100 claimed by one block", testjpeg::withFrameSize(arithmeticBlock, 4096, 1100), false},
+        // Past 2048 x 2048 pixels a byte of coded data for each 1024: 2048 x
+        // 2049 needs 4098 (more than the stdio source reads at once).
+        {"arithmetic 2048 x 2049 in 4098 coded bytes",
+         testjpeg::withCodedBytes(testjpeg::withFrameSize(arithmeticBlock, 2048, 2049), 4098), true},
+        {"arithmetic 2048 x 2049 in 4097 coded bytes",
+         testjpeg::withCodedBytes(testjpeg::withFrameSize(arithmeticBlock, 2048, 2049), 4097), false},
+        // Two bits a sequential block: 3 x 128 x 128 blocks need 12288 bytes.
+        {"1024 x 1024 in a byte less than two bits a block",
+         testjpeg::withCodedBytes(testjpeg::withFrameSize(block, 1024, 1024), 12287), false},
+        // Bytes after the end-of-image marker are no part of the picture.
+        {"arithmetic 10000 x 10000 with 100 KB after its end", afterTheEnd(arithmeticBlock, 10000, 100000), false},
+        // More pixels than any picture may have, with the data a flat one needs.
+        {"arithmetic 65500 x 65500 in 4 MiB of coded data",
+         testjpeg::withCodedBytes(testjpeg::withFrameSize(arithmeticBlock, 65500, 65500), 4 << 20), false},
         // Real pictures of any side the data can hold.
         {"9000 x 8 decodes", testjpeg::encode(testjpeg::solidPicture(9000, 8, kBlue)), true},
         {"8 x 9000 decodes", testjpeg::encode(testjpeg::solidPicture(8, 9000, kBlue)), true},
@@ -295,7 +303,10 @@ std::vector<HeaderSizeCase> headerSizeCases() {
          true},
         {"flat 1024 x 1024 arithmetic", testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen), arithmetic),
          true},
-        {"flat 2048 x 2048 arithmetic claimed by one block", withFrameSize(arithmeticBlock, 2048, 2048), true},
+        {"flat 1024 x 1024 baseline, tables made for it: two bits a block",
+         testjpeg::encode(testjpeg::solidPicture(1024, 1024, kGreen), optimized), true},
+        {"flat 2048 x 2048 arithmetic claimed by one block", testjpeg::withFrameSize(arithmeticBlock, 2048, 2048),
+         true},
         {"gradient 2304 x 2048 arithmetic progressive", testjpeg::encode(gradient, sky), true},
     };
 }
@@ -310,21 +321,22 @@ TEST(JpegImagesTest, HeaderSizesAreCheckedBeforeAllocating) {
     for (const HeaderSizeCase& c : headerSizeCases()) {
         SCOPED_TRACE(c.what);
         IjlImage ijl;
-        EXPECT_EQ(ijl.loadFromMemory(reinterpret_cast<const char*>(c.jpeg.data()), static_cast<int>(c.jpeg.size()), 0),
-                  c.loads ? 1 : 0);
-        if (!c.loads) {
-            EXPECT_EQ(ijl.pixels, nullptr) << "allocated " << ijl.width << " x " << ijl.height;
-        }
-
+        const int ijlLoaded =
+            ijl.loadFromMemory(reinterpret_cast<const char*>(c.jpeg.data()), static_cast<int>(c.jpeg.size()), 0);
         data.put("size.jpg", c.jpeg);
         RgbaImage rgba;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(rgba.load("size.jpg", 1), c.loads ? 1 : 0);
+        const int rgbaLoaded = rgba.load("size.jpg", 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         if (!c.loads) {
+            EXPECT_EQ(ijlLoaded, 0);
+            EXPECT_EQ(ijl.pixels, nullptr) << "allocated " << ijl.width << " x " << ijl.height;
+            EXPECT_EQ(rgbaLoaded, 0);
             EXPECT_EQ(rgba.allocation, nullptr) << "allocated " << rgba.imageWidth << " x " << rgba.imageHeight;
             EXPECT_FALSE(rgba.isValid());
         } else {
+            ASSERT_EQ(ijlLoaded, 1) << "the JPEG library's load";
+            ASSERT_EQ(rgbaLoaded, 1) << "the libjpeg load";
             ASSERT_EQ(rgba.width(), ijl.width);
             ASSERT_EQ(rgba.height(), ijl.height);
             const size_t last = static_cast<size_t>(ijl.width) * ijl.height - 1;

@@ -3,10 +3,13 @@
 // their boxes and the texture log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "core/DemoGlobals.h"
+#include "platform/ijl/ijl.h"
+#include "platform/ijl/testcontrol.h"
 #include "platform/win32/testcontrol.h"
 #include "resources/IjlImage.h"
 #include "resources/TextureManager.h"
@@ -197,7 +200,8 @@ TEST_F(TextureManagerTest, MipmapsHoldTheTexelsGlusBuilderGives) {
 
 // Sides past 8192: a mipmapped load scales any picture through GLU's builder;
 // a plain or opacity-masked load takes the picture at its own size wherever
-// the GL's maximum allows, and past it gives -1 without a GL error.
+// the GL's maximum allows, and past it gives -1 without a GL error, the plain
+// load without decoding the picture.
 TEST_F(TextureManagerTest, WidePicturesLoadAsTheGlTakesThem) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -226,7 +230,13 @@ TEST_F(TextureManagerTest, WidePicturesLoadAsTheGlTakesThem) {
         EXPECT_TRUE(near3(&ours[ours.size() / 8 - 4], kBlue)) << "the top row's last texel";
         glDeleteTextures(1, &glu);
 
+        ijltest::recordReads(true);
         const GLuint plain = manager.load(plainName, false, GL_RGB);
+        const std::vector<int> reads = ijltest::takeReads();
+        ijltest::recordReads(false);
+        // Past the GL's largest texture the header alone refuses the picture.
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), ijl::kReadImageFromMemory), fits ? 1 : 0)
+            << "whole-image reads of the plain load";
         const GLuint masked = manager.loadWithOpacity(plainName, plainName, false, GL_RGBA);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         if (!fits) {

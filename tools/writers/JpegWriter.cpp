@@ -2,6 +2,7 @@
 #include "tools/writers/JpegWriter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,6 +71,8 @@ std::vector<uint8_t> encode(const Picture& picture, const Options& options) {
     cinfo.write_JFIF_header = options.jfifMarker ? TRUE : FALSE;
     if (options.progressive) jpeg_simple_progression(&cinfo);
     cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+    cinfo.optimize_coding = options.optimized ? TRUE : FALSE;
+    cinfo.restart_in_rows = options.restartRows;
 
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(picture.width) * picture.components;
@@ -123,6 +126,52 @@ std::vector<uint8_t> badHuffmanTable(const std::vector<uint8_t>& jpeg) {
     if (dht != std::string::npos && dht + 21 <= out.size()) {
         for (size_t i = dht + 5; i < dht + 21; ++i) out[i] = 255;
     }
+    return out;
+}
+
+namespace {
+
+// Offset of the first byte after the first scan's header; npos when none.
+size_t firstScanData(const std::vector<uint8_t>& jpeg) {
+    const size_t sos = findMarker(jpeg, 0xDA);
+    if (sos == std::string::npos || sos + 4 > jpeg.size()) return std::string::npos;
+    return sos + 2 + (static_cast<size_t>(jpeg[sos + 2]) << 8 | jpeg[sos + 3]);
+}
+
+// Offset of the end-of-image marker: the writer puts it last.
+size_t endOfImage(const std::vector<uint8_t>& jpeg) {
+    const size_t n = jpeg.size();
+    return n >= 2 && jpeg[n - 2] == 0xFF && jpeg[n - 1] == 0xD9 ? n - 2 : n;
+}
+
+}  // namespace
+
+std::vector<uint8_t> withFrameSize(const std::vector<uint8_t>& jpeg, int width, int height) {
+    std::vector<uint8_t> out = jpeg;
+    for (size_t i = 2; i + 8 < out.size(); ++i) {
+        // Baseline, extended, progressive; arithmetic extended and progressive.
+        const uint8_t code = out[i + 1];
+        if (out[i] == 0xFF && (code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA)) {
+            // FF Cx, length (2), precision (1), height (2), width (2)
+            out[i + 5] = static_cast<uint8_t>(height >> 8);
+            out[i + 6] = static_cast<uint8_t>(height);
+            out[i + 7] = static_cast<uint8_t>(width >> 8);
+            out[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    }
+    return out;
+}
+
+size_t codedBytes(const std::vector<uint8_t>& jpeg) {
+    const size_t start = firstScanData(jpeg);
+    return start == std::string::npos ? 0 : endOfImage(jpeg) - start;
+}
+
+std::vector<uint8_t> withCodedBytes(const std::vector<uint8_t>& jpeg, size_t bytes) {
+    std::vector<uint8_t> out = jpeg;
+    const size_t have = codedBytes(out);
+    if (have < bytes) out.insert(out.begin() + static_cast<std::ptrdiff_t>(endOfImage(out)), bytes - have, 0);
     return out;
 }
 

@@ -33,6 +33,8 @@ struct Options {
     int quality = 100;
     bool jfifMarker = true;  // false: no APP0 JFIF segment
     bool arithmetic = false;  // arithmetic coding in place of Huffman tables
+    bool optimized = false;   // Huffman tables made for the picture: a flat one codes a block in two bits
+    int restartRows = 0;      // a restart marker after every so many rows of blocks; 0: none
 };
 
 // Colour is coded without chroma subsampling, so pictures made of flat 8x8
@@ -44,6 +46,16 @@ std::vector<uint8_t> truncated(const std::vector<uint8_t>& jpeg, size_t keep);  
 std::vector<uint8_t> notJpeg(const std::vector<uint8_t>& jpeg);        // start-of-image marker overwritten
 std::vector<uint8_t> badFrameHeader(const std::vector<uint8_t>& jpeg); // frame header claims 0 components
 std::vector<uint8_t> badHuffmanTable(const std::vector<uint8_t>& jpeg);  // first Huffman table overfull
+// The frame header's picture size replaced (any coding).
+std::vector<uint8_t> withFrameSize(const std::vector<uint8_t>& jpeg, int width, int height);
+// Zero bytes put before the end-of-image marker, so that `bytes` bytes lie
+// between the end of the first scan's header and the marker (unchanged when
+// more already do). An arithmetic decoder reads zeros as it reads data that
+// ends early: a flat rest of the picture.
+std::vector<uint8_t> withCodedBytes(const std::vector<uint8_t>& jpeg, size_t bytes);
+// Bytes of the file from the end of the first scan's header to the
+// end-of-image marker (to the end of the file when it has none); 0 without a scan.
+size_t codedBytes(const std::vector<uint8_t>& jpeg);
 
 // Writes bytes to path (creating it); false on failure.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
