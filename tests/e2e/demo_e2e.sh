@@ -192,9 +192,11 @@ until mark_events 1; do
   fi
 done
 
-# Reads the whole window tree into $tree: one X client.
+# Reads the whole window tree into $tree, xwininfo's exit code in $tree_code:
+# one X client.
 read_tree() {
-  tree="$(xwininfo -root -tree 2>/dev/null)"
+  tree="$(xwininfo -root -tree 2>&1)"
+  tree_code=$?
 }
 
 # The id of the first top-level window in $tree titled exactly $1, in $found
@@ -274,8 +276,12 @@ wait_for_bare_root() {
 # of the run from the event record.
 show_screen() {
   read_tree
-  echo "--- window tree"
+  echo "--- window tree (xwininfo: $tree_code)"
   echo "$tree"
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "--- Xvfb has ended"
+    cat "$work/xvfb.log"
+  fi
   echo "--- windows of this run, in the order the server saw them"
   record_since "$run_mark"
 }
@@ -310,7 +316,7 @@ box_captions=("KVError" "KV_ERR" "Korvanel demo system error" "OpenGL applicatio
 acknowledge_boxes() {
   window_id=""
   boxes=0
-  why="the program ended"
+  why=""
   local caption box="" pressed="" pressed_at=0 ping_pid="" ping_code
   deadline_in "$2"
   while before_deadline; do
@@ -341,18 +347,29 @@ acknowledge_boxes() {
       ping_code=$?
       ping_pid=""
       [ "$ping_code" = "0" ] && return 0
-      [ "$ping_code" = "1" ] && break  # no answer by the deadline
+      if [ "$ping_code" != "2" ]; then  # 1: no answer by the deadline
+        why="the window $window_id did not answer a ping (ping_window: $ping_code)"
+        break
+      fi
       window_id=""  # the window went: look again
     fi
     demo_running || break
     pause 0.05
   done
   if [ -n "$ping_pid" ]; then
-    kill "$ping_pid" 2>/dev/null
+    # SIGKILL: a SIGTERM that found the child not yet past its exec would run
+    # this shell's exit trap there, and take the server down.
+    kill -9 "$ping_pid" 2>/dev/null
     wait "$ping_pid" 2>/dev/null
   fi
-  if demo_running; then
-    if [ -n "$window_id" ]; then why="the window $window_id did not answer a ping"; else why="no window titled $1"; fi
+  if [ -z "$why" ]; then
+    if ! demo_running; then
+      why="the program ended"
+    elif [ -z "$window_id" ]; then
+      why="no window titled $1"
+    else
+      why="the window $window_id did not answer a ping"
+    fi
   fi
   return 1
 }
@@ -425,7 +442,7 @@ check_windowed_run() {
   started=$now
   if ! acknowledge_boxes zuZIRura 120; then
     clock
-    fail "start-up did not end after Start: $why ($boxes start-up boxes pressed in $(((now - started) / 1000)) s)"
+    fail "start-up did not end after Start: $why ($boxes start-up boxes pressed in $(((now - started) / 1000)).$(((now - started) % 1000 / 100)) s)"
     show_screen
     return
   fi
@@ -477,7 +494,14 @@ for check in check_dialog_escape check_dialog_stop_signal check_windowed_run; do
   stop_demo
   # The next run starts on a bare screen: no window of this one is mistaken
   # for one of the next.
-  wait_for_bare_root 20 || { fail "the server still shows windows of a program that has ended"; show_screen; }
+  if ! wait_for_bare_root 20; then
+    if [ "$tree_code" = "0" ]; then
+      fail "the server still shows windows of a program that has ended"
+    else
+      fail "the X server does not answer"
+    fi
+    show_screen
+  fi
 done
 
 if [ "$failures" -ne 0 ]; then
