@@ -20,7 +20,7 @@ packages=(
   # fixture writers and references
   libmp3lame-dev unar libunarr-dev
   # end-to-end tests
-  xvfb xauth xdotool x11-utils x11-apps imagemagick procps
+  xvfb xauth xdotool x11-utils x11-apps imagemagick procps libx11-dev
 )
 
 missing=()

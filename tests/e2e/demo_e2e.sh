@@ -9,13 +9,20 @@
 # than the test: each poll starts at most one X client (one window tree or one
 # search), titles are matched in the shell, and the pauses between polls are
 # the shell's own. Each check is a function of its own, run from the list at
-# the end; a new check starts the program with start_demo and leaves it ended.
+# the end; a new check starts the program with start_demo, and the list ends
+# each run and waits for the server to take its windows down before the next.
+#
+# An event watcher records every window made, shown and taken down on the root
+# for the whole test. What a window does between two marks in that record is
+# known for certain, however briefly it lived; and when a check fails, the
+# record of its run is printed with the window tree and the program's output.
 set -uo pipefail
 scale="${ZZ_E2E_TIME_SCALE:-1}"
 
-exe="${1:?usage: demo_e2e.sh path/to/zuzirura}"
+exe="${1:?usage: demo_e2e.sh path/to/zuzirura path/to/ping_window}"
+pinger="${2:?usage: demo_e2e.sh path/to/zuzirura path/to/ping_window}"
 exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"  # the program runs in a folder of its own
-for tool in Xvfb xdotool xwininfo xdpyinfo xwd convert; do
+for tool in Xvfb xdotool xwininfo xprop xev xwd convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -24,11 +31,16 @@ done
 
 work="$(mktemp -d)"
 xvfb_pid=""
+watch_pid=""
 demo_pid=""
 failures=0
+run=0          # the program's runs so far; run N writes $work/demo-N.log
+failed_runs=() # the runs a check failed in, reported at the end
+run_mark=""    # the event record's mark at the start of the current run
 
 cleanup() {
   if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill -9 "$demo_pid" 2>/dev/null; fi
+  if [ -n "$watch_pid" ]; then kill "$watch_pid" 2>/dev/null; wait "$watch_pid" 2>/dev/null; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
@@ -37,6 +49,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+  if [ "${#failed_runs[@]}" -eq 0 ] || [ "${failed_runs[-1]}" != "$run" ]; then failed_runs+=("$run"); fi
 }
 
 # ---- Waiting without starting processes ----
@@ -71,28 +84,119 @@ demo_running() {
 
 # ---- The X display ----
 
-# A display number nobody uses.
-display=""
-for n in $(seq 71 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free display number"; exit 1; }
-
+# The server picks a display number nobody uses, taking its lock as it does,
+# and writes the number once it takes connections: two runs started together
+# (other builds on the same machine) cannot end up on one server.
+# No reset: by default the server starts afresh whenever its last client
+# leaves, which happens between the test's polls, and drops a connection made
+# while it does so. The program's video connection is made first thing; when
+# it is dropped, SDL (no driver named) goes on with its offscreen driver, and
+# the program runs its whole start-up and show with no window on the display
+# while its boxes, a later connection, show as usual.
 # A white root, so that a window that paints black stands out.
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -wr >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp -wr 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-deadline_in 10
-until xdpyinfo -display "$display" >/dev/null 2>&1; do
-  before_deadline || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display_number=""
+deadline_in 20
+until [ -s "$work/display" ] && read -r display_number <"$work/display" && [[ "$display_number" =~ ^[0-9]+$ ]]; do
+  if ! before_deadline || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
   pause 0.1
 done
 
-export DISPLAY="$display" LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
+export DISPLAY=":$display_number" LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
-# Reads the whole window tree into $tree: one X client.
+# ---- The event record ----
+
+# Every top-level window made, shown, hidden or taken down, and every property
+# set on the root, in the order the server did them: one client for the whole
+# test, which writes each event as it comes.
+xev -root -event substructure -event property >"$work/events.log" 2>&1 &
+watch_pid=$!
+
+# Marks the record: sets a root property of a new name and waits up to $1
+# seconds (default 10) until the record shows it, so that everything the
+# server did before is in the record. The mark's name in $mark.
+marks=0
+mark_events() {
+  local deadline
+  marks=$((marks + 1))
+  mark="_ZZ_E2E_MARK_$marks"
+  xprop -root -f "$mark" 8s -set "$mark" "$marks" 2>/dev/null
+  deadline_in "${1:-10}"
+  until grep -qF "($mark)" "$work/events.log"; do
+    before_deadline || return 1
+    pause 0.05
+  done
+}
+
+# The windows made on the root between marks $1 and $2, one line each:
+# "window 0x400006, (0,0), width 640, height 480".
+windows_made() {
+  awk -v from="($1)" -v to="($2)" '
+    index($0, from) { on = 1; next }
+    index($0, to) { exit }
+    on && /^CreateNotify event/ { want = 1; next }
+    want { sub(/^ *parent [^,]*, /, ""); print; want = 0 }' "$work/events.log"
+}
+
+# The windows of the record since mark $1, in the order they were made, one
+# line each: "0x800685 240x110 at (0,0): made, shown, hidden, gone". A run of
+# lines alike but for the id is one line and a count.
+record_since() {
+  awk -v from="($1)" '
+    index($0, from) { on = 1; next }
+    !on { next }
+    /^CreateNotify event/ { kind = "made"; next }
+    /^MapNotify event/ { kind = "shown"; next }
+    /^UnmapNotify event/ { kind = "hidden"; next }
+    /^DestroyNotify event/ { kind = "gone"; next }
+    kind != "" {
+      match($0, /window 0x[0-9a-f]+/)
+      id = substr($0, RSTART + 7, RLENGTH - 7)
+      if (kind == "made") {
+        match($0, /\([-0-9]+,[-0-9]+\)/)
+        at = substr($0, RSTART, RLENGTH)
+        match($0, /width [0-9]+, height [0-9]+/)
+        split(substr($0, RSTART, RLENGTH), f, /[ ,]+/)
+        order[++n] = id
+        what[id] = f[2] "x" f[4] " at " at ":"
+        last[id] = ""
+      }
+      if (id in what && last[id] != kind) { what[id] = what[id] (last[id] == "" ? " " : ", ") kind; last[id] = kind }
+      kind = ""
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        if (i > 1 && what[order[i]] == what[order[i - 1]]) { alike++; continue }
+        if (alike) print "    and " alike " more alike"
+        alike = 0
+        print "  " order[i] " " what[order[i]]
+      }
+      if (alike) print "    and " alike " more alike"
+    }' "$work/events.log"
+}
+
+# The watcher listens once a mark shows; marks set before it did are lost.
+watch_tries=0
+until mark_events 1; do
+  watch_tries=$((watch_tries + 1))
+  if [ "$watch_tries" -ge $((20 * scale)) ] || ! kill -0 "$watch_pid" 2>/dev/null; then
+    echo "FAIL: the event watcher did not start"
+    cat "$work/events.log"
+    exit 1
+  fi
+done
+
+# Reads the whole window tree into $tree, xwininfo's exit code in $tree_code:
+# one X client.
 read_tree() {
-  tree="$(xwininfo -root -tree 2>/dev/null)"
+  tree="$(xwininfo -root -tree 2>&1)"
+  tree_code=$?
 }
 
 # The id of the first top-level window in $tree titled exactly $1, in $found
@@ -147,8 +251,39 @@ wait_for_exit() {
 }
 
 start_demo() {
-  (cd "$work" && exec "$exe") >"$work/demo.log" 2>&1 &
+  run=$((run + 1))
+  mark_events
+  run_mark="$mark"
+  (cd "$work" && exec "$exe") >"$work/demo-$run.log" 2>&1 &
   demo_pid=$!
+}
+
+# Waits up to $1 seconds until the root has no windows: the server has taken
+# down every window of the run that ended (it does so when it sees the
+# program's connections close, which can come later than the exit).
+wait_for_bare_root() {
+  local deadline
+  deadline_in "$1"
+  while before_deadline; do
+    read_tree
+    [[ "$tree" == *" 0 children."* ]] && return 0
+    pause 0.1
+  done
+  return 1
+}
+
+# What the screen showed, for a failed check: the window tree and the windows
+# of the run from the event record.
+show_screen() {
+  read_tree
+  echo "--- window tree (xwininfo: $tree_code)"
+  echo "$tree"
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "--- Xvfb has ended"
+    cat "$work/xvfb.log"
+  fi
+  echo "--- windows of this run, in the order the server saw them"
+  record_since "$run_mark"
 }
 
 # Ends a run that a failed check left behind.
@@ -172,15 +307,17 @@ click_dialog() {  # window, x, y, width, height (dialog units): clicks the middl
 }
 
 # Start-up may show modal boxes (a missing data file, a missing texture): each
-# is acknowledged with Enter, until the window titled $1 is up and no box has
-# shown for 3 seconds, within $2 seconds. The window's id in $window_id.
+# is acknowledged with Enter until start-up is over, within $2 seconds. It is
+# over when the window titled $1 answers a ping: only the message loop reads
+# the window's events, and start-up runs none. A slow start-up (a busy
+# machine) only takes longer. The window's id in $window_id, the boxes pressed
+# in $boxes; what went wrong in $why.
 box_captions=("KVError" "KV_ERR" "Korvanel demo system error" "OpenGL application error" "Warning" "Error")
 acknowledge_boxes() {
   window_id=""
   boxes=0
-  local caption box="" pressed="" pressed_at=0 quiet_since
-  clock
-  quiet_since=$now
+  why=""
+  local caption box="" pressed="" pressed_at=0 ping_pid="" ping_code
   deadline_in "$2"
   while before_deadline; do
     read_tree
@@ -191,7 +328,6 @@ acknowledge_boxes() {
     done
     clock
     if [ -n "$box" ]; then
-      quiet_since=$now
       # A box is pressed once; again only if it is still up a second later.
       if [ "$box" != "$pressed" ] || [ $((now - pressed_at)) -ge 1000 ]; then
         echo "start-up box: $caption"
@@ -200,13 +336,54 @@ acknowledge_boxes() {
         pressed="$box"
         pressed_at=$now
       fi
-    elif [ -n "$window_id" ] && [ $((now - quiet_since)) -ge $((3000 * scale)) ]; then
-      return 0
+    fi
+    # One ping, sent once the window is there; it waits in the window's
+    # events until the message loop reads them.
+    if [ -n "$window_id" ] && [ -z "$ping_pid" ]; then
+      "$pinger" "$window_id" $(((deadline - now) / 1000 + 1)) &
+      ping_pid=$!
+    elif [ -n "$ping_pid" ] && ! kill -0 "$ping_pid" 2>/dev/null; then
+      wait "$ping_pid"
+      ping_code=$?
+      ping_pid=""
+      [ "$ping_code" = "0" ] && return 0
+      if [ "$ping_code" != "2" ]; then  # 1: no answer by the deadline
+        why="the window $window_id did not answer a ping (ping_window: $ping_code)"
+        break
+      fi
+      window_id=""  # the window went: look again
     fi
     demo_running || break
     pause 0.05
   done
-  [ -n "$window_id" ]
+  if [ -n "$ping_pid" ]; then
+    # SIGKILL: a SIGTERM that found the child not yet past its exec would run
+    # this shell's exit trap there, and take the server down.
+    kill -9 "$ping_pid" 2>/dev/null
+    wait "$ping_pid" 2>/dev/null
+  fi
+  if [ -z "$why" ]; then
+    if ! demo_running; then
+      why="the program ended"
+    elif [ -z "$window_id" ]; then
+      why="no window titled $1"
+    else
+      why="the window $window_id did not answer a ping"
+    fi
+  fi
+  return 1
+}
+
+# No window is made from mark $1 until the program has ended and the server
+# has taken its windows down: what was made in between, however briefly, is
+# in the record. $2 names the moment for the failure.
+expect_no_window_made() {
+  local made
+  wait_for_bare_root 10
+  mark_events
+  made="$(windows_made "$1" "$mark")"
+  made="${made//$'\n'/; }"
+  [ -z "$made" ] || fail "$2 made a window before the program ended: $made"
 }
 
 # ---- The dialog shows, and Esc leaves with 0 and no demo window ----
@@ -214,24 +391,19 @@ check_dialog_escape() {
   start_demo
   if ! wait_for_window "Korvanel Demo Settings" 30; then
     fail "the settings dialog did not show"
-    stop_demo
+    show_screen
     return
   fi
-  local dialog="$window_id" saw_demo=0
-  press "$dialog" Escape
-  deadline_in 10
-  while demo_running && before_deadline; do
-    read_tree
-    find_in_tree zuZIRura && saw_demo=1
-    pause 0.1
-  done
+  mark_events
+  local before="$mark"
+  press "$window_id" Escape
   if wait_for_exit 10; then
     [ "$exit_code" = "0" ] || fail "Esc in the dialog: exit code $exit_code, not 0"
   else
     fail "Esc in the dialog did not end the program"
+    stop_demo
   fi
-  [ "$saw_demo" = "0" ] || fail "Esc in the dialog opened the demo window"
-  stop_demo
+  expect_no_window_made "$before" "Esc in the dialog"
 }
 
 # ---- SIGTERM while the dialog is up ends as Quit: 0 and no demo window ----
@@ -239,18 +411,19 @@ check_dialog_stop_signal() {
   start_demo
   if ! wait_for_window "Korvanel Demo Settings" 30; then
     fail "the settings dialog did not show (stop signal)"
-    stop_demo
+    show_screen
     return
   fi
+  mark_events
+  local before="$mark"
   kill -TERM "$demo_pid"
-  if wait_for_exit 5; then
+  if wait_for_exit 10; then
     [ "$exit_code" = "0" ] || fail "SIGTERM in the dialog: exit code $exit_code, not 0"
   else
     fail "SIGTERM in the dialog did not end the program"
+    stop_demo
   fi
-  read_tree
-  find_in_tree zuZIRura && fail "SIGTERM in the dialog opened the demo window"
-  stop_demo
+  expect_no_window_made "$before" "SIGTERM in the dialog"
 }
 
 # ---- Windowed, no sound, Enter: a window that paints, Esc ends it ----
@@ -258,16 +431,19 @@ check_windowed_run() {
   start_demo
   if ! wait_for_window "Korvanel Demo Settings" 30; then
     fail "the settings dialog did not show (second run)"
-    stop_demo
+    show_screen
     return
   fi
-  local dialog="$window_id" window info
+  local dialog="$window_id" window info started
   click_dialog "$dialog" 17 152 50 10   # "Windowed"
   click_dialog "$dialog" 99 114 47 10   # "No sound"
   press "$dialog" Return
+  clock
+  started=$now
   if ! acknowledge_boxes zuZIRura 120; then
-    fail "no window titled zuZIRura after Start"
-    stop_demo
+    clock
+    fail "start-up did not end after Start: $why ($boxes start-up boxes pressed in $(((now - started) / 1000)).$(((now - started) % 1000 / 100)) s)"
+    show_screen
     return
   fi
   window="$window_id"
@@ -304,22 +480,35 @@ check_windowed_run() {
     [ "$exit_code" = "0" ] || fail "Esc in the demo: exit code $exit_code, not 0"
   else
     fail "Esc did not end the demo"
+    show_screen
   fi
+  # Whether the window went before the exit cannot be told from outside: the
+  # server takes down every window of a program that ends.
   for child in $children; do
     kill -0 "$child" 2>/dev/null && fail "process $child was left behind"
   done
-  read_tree
-  find_in_tree zuZIRura && fail "the demo window is still there"
-  stop_demo
 }
 
-check_dialog_escape
-check_dialog_stop_signal
-check_windowed_run
+for check in check_dialog_escape check_dialog_stop_signal check_windowed_run; do
+  "$check"
+  stop_demo
+  # The next run starts on a bare screen: no window of this one is mistaken
+  # for one of the next.
+  if ! wait_for_bare_root 20; then
+    if [ "$tree_code" = "0" ]; then
+      fail "the server still shows windows of a program that has ended"
+    else
+      fail "the X server does not answer"
+    fi
+    show_screen
+  fi
+done
 
 if [ "$failures" -ne 0 ]; then
-  echo "--- program output"
-  cat "$work/demo.log"
+  for n in "${failed_runs[@]}"; do
+    echo "--- program output, run $n"
+    cat "$work/demo-$n.log"
+  done
   exit 1
 fi
 echo "PASS"
