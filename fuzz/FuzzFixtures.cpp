@@ -46,15 +46,7 @@ ksf::Head head(uint32_t id, uint32_t parent, const char* name, const char* paren
 }
 
 ksf::Material material(const char* name, uint16_t flags, const char* colour = "", const char* second = "") {
-    ksf::Material m;
-    m.name = name;
-    m.flags = flags;
-    m.colourMap = colour;
-    if (flags & kMapOpacity) m.opacityMap = second;
-    if (flags & kMapNormal) m.normalMap = second;
-    if (flags & kMapSphere1) m.map8 = second;
-    if (flags & kMapSphere2) m.map20 = second;
-    return m;
+    return ksf::materialWithMaps(name, flags, colour, second);
 }
 
 ksf::Animation turning(float x, float y, float z) {

@@ -73,15 +73,7 @@ ksf::Head head(uint32_t id, const char* name) {
 }
 
 ksf::Material material(const char* name, uint16_t flags, const char* colour, const char* second = "") {
-    ksf::Material m;
-    m.name = name;
-    m.flags = flags;
-    m.colourMap = colour;
-    if (flags & kMapOpacity) m.opacityMap = second;
-    if (flags & kMapNormal) m.normalMap = second;
-    if (flags & kMapSphere1) m.map8 = second;
-    if (flags & kMapSphere2) m.map20 = second;
-    return m;
+    return ksf::materialWithMaps(name, flags, colour, second);
 }
 
 // A scene of the given materials, one grid group for each, a camera looking at

@@ -308,4 +308,16 @@ Group gridGroup(int cells, float size, float z, uint32_t materialIndex) {
     return g;
 }
 
+Material materialWithMaps(const char* name, uint16_t flags, const char* colour, const char* second) {
+    Material m;
+    m.name = name;
+    m.flags = flags;
+    m.colourMap = colour;
+    if (flags & 0x04) m.opacityMap = second;
+    if (flags & 0x10) m.normalMap = second;
+    if (flags & 0x08) m.map8 = second;
+    if (flags & 0x20) m.map20 = second;
+    return m;
+}
+
 }  // namespace ksf

@@ -81,6 +81,11 @@ struct Material {
     uint16_t chunkId = 1;  // 1 or 5
 };
 
+// A material of the given map flags (2 colour, 4 opacity, 8 and 0x20 sphere
+// maps, 0x10 normal map) whose colour map is `colour` and whose every other
+// map is `second`.
+Material materialWithMaps(const char* name, uint16_t flags, const char* colour, const char* second);
+
 struct Camera {
     uint32_t id = 0;
     uint32_t parentId = 0xFFFFFFFFu;
