@@ -1,8 +1,8 @@
 // Decoding through the JPEG library: parameters first, then the whole image into
 // a buffer sized from them. The library's parameter read has already refused a
 // picture its data cannot hold or no picture may have; any other size is kept,
-// since the mipmapped texture load scales a picture to what the GL takes. The library's record is
-// freed on every path once it was initialised.
+// since the mipmapped texture load scales a picture to what the GL takes. The
+// library's record is freed on every path once it was initialised.
 #include "resources/IjlImage.h"
 
 #include <cstdint>

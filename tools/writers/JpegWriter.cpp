@@ -107,12 +107,21 @@ size_t findMarker(const std::vector<uint8_t>& jpeg, uint8_t code, size_t from = 
     return std::string::npos;
 }
 
+// Offset of the frame header's FF Cx: baseline, extended, progressive, or
+// arithmetic extended or progressive; npos when none.
+size_t findFrameHeader(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        const uint8_t code = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && (code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA)) return i;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 std::vector<uint8_t> badFrameHeader(const std::vector<uint8_t>& jpeg) {
     std::vector<uint8_t> out = jpeg;
-    size_t sof = findMarker(out, 0xC0);
-    if (sof == std::string::npos) sof = findMarker(out, 0xC2);
+    const size_t sof = findFrameHeader(out);
     // FF Cx, length (2), precision (1), height (2), width (2), components (1)
     if (sof != std::string::npos && sof + 9 < out.size()) out[sof + 9] = 0;
     return out;
@@ -148,17 +157,13 @@ size_t endOfImage(const std::vector<uint8_t>& jpeg) {
 
 std::vector<uint8_t> withFrameSize(const std::vector<uint8_t>& jpeg, int width, int height) {
     std::vector<uint8_t> out = jpeg;
-    for (size_t i = 2; i + 8 < out.size(); ++i) {
-        // Baseline, extended, progressive; arithmetic extended and progressive.
-        const uint8_t code = out[i + 1];
-        if (out[i] == 0xFF && (code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA)) {
-            // FF Cx, length (2), precision (1), height (2), width (2)
-            out[i + 5] = static_cast<uint8_t>(height >> 8);
-            out[i + 6] = static_cast<uint8_t>(height);
-            out[i + 7] = static_cast<uint8_t>(width >> 8);
-            out[i + 8] = static_cast<uint8_t>(width);
-            break;
-        }
+    const size_t sof = findFrameHeader(out);
+    // FF Cx, length (2), precision (1), height (2), width (2)
+    if (sof != std::string::npos && sof + 8 < out.size()) {
+        out[sof + 5] = static_cast<uint8_t>(height >> 8);
+        out[sof + 6] = static_cast<uint8_t>(height);
+        out[sof + 7] = static_cast<uint8_t>(width >> 8);
+        out[sof + 8] = static_cast<uint8_t>(width);
     }
     return out;
 }
